@@ -1,0 +1,63 @@
+#pragma once
+
+#include "kit/panel/UpdateNotifier.h"
+#include "platform/storage/UserDefaults.h"
+#include "updates/AppVersion.h"
+#include "updates/UpdateFeed.h"
+#include "updates/UpdateSchedule.h"
+
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace DewlightUpdates {
+
+struct UpdateManifest;
+enum class UpdateFailure;
+
+// Decides when to look for a newer version, reads the manifest through its feed, remembers the
+// answer across launches in the defaults, and offers at most one version to the panel.
+// Confined to the main thread.
+class UpdateChecker final : public KestraUI::UpdateNotifier {
+    Q_OBJECT
+
+public:
+    // `app` is the application's identifier in the manifest: ASCII lowercase letters and digits
+    // only (anything else stops the process). `current` is the running version text; without
+    // a readable one the checker never looks and never offers. `now` gives seconds since
+    // 2001-01-01 UTC.
+    UpdateChecker(std::string app, std::optional<std::string> current,
+                  std::shared_ptr<UpdateFeed> feed, DewlightPlatform::UserDefaults& defaults,
+                  std::function<double()> now, QObject* parent = nullptr);
+
+    std::optional<KestraUI::AvailableUpdate> available() const override { return available_; }
+    // Starts a look when one is due and none is running. Returns at once; the result is
+    // applied on a later turn of the event loop.
+    void checkIfDue() override;
+    // Declines the published version for good; a later one is offered again.
+    void setAside() override;
+
+    // The site's "/downloads/<app>-latest.dmg".
+    QUrl downloadURL() const;
+
+private:
+    QCoro::Task<> runCheck();
+    void handleFailure(UpdateFailure failure);
+    void handleManifest(const UpdateManifest& manifest);
+    void refreshAvailable();
+    void setAvailable(std::optional<KestraUI::AvailableUpdate> offer);
+
+    std::optional<KestraUI::AvailableUpdate> available_;
+    std::string app_;
+    std::optional<AppVersion> current_;
+    std::shared_ptr<UpdateFeed> feed_;
+    DewlightPlatform::UserDefaults& defaults_;
+    std::function<double()> now_;
+    UpdateSchedule::Last last_;
+    bool checking_ = false;
+    std::optional<AppVersion> published_;
+};
+
+} // namespace DewlightUpdates
