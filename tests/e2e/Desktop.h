@@ -1,0 +1,148 @@
+#pragma once
+
+// A Linux desktop of the test's own for the whole application: an X server (Xvfb) on a free
+// display, the accessibility bus, a watcher of the notification calls, a real notification
+// server (dunst) that can come and go, the tray host of the shell test, and temporary homes.
+// The binary runs inside dbus-run-session, so the session bus is private to one scenario.
+#include "tests/platform/shell/FakeStatusNotifierWatcher.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace DewlightE2e {
+
+using Clock = std::chrono::steady_clock;
+
+// The time a scenario may take; every wait inside it is bounded by what is left.
+class Budget {
+public:
+    explicit Budget(std::chrono::seconds total) : end_(Clock::now() + total) {}
+    int leftMs(int atMostMs) const;
+    bool over() const { return Clock::now() >= end_; }
+
+private:
+    Clock::time_point end_;
+};
+
+// Waits for `condition` while the Qt event loop runs (the tray host answers calls meanwhile).
+bool waitFor(const std::function<bool()>& condition, int timeoutMs);
+
+// One node the accessibility bus shows: its role name, its name and its value.
+struct Seen {
+    QString role;
+    QString name;
+    QString value;
+};
+
+// One notification call that reached the bus.
+struct Notification {
+    QString appName;
+    QString summary;
+    QString body;
+    QStringList actions; // key, label, key, label…
+    QStringList hints;   // the hint names
+};
+
+// A home of its own: HOME and the XDG folders of one user on one computer.
+struct Home {
+    QString root;
+    QString path(const QString& relative) const { return root + QLatin1Char('/') + relative; }
+    QString dataFolder() const { return path(QStringLiteral("data/Dewlight")); }
+    QString defaultsFile() const { return path(QStringLiteral("state/dewlight/defaults.json")); }
+    QString syncFolder() const { return dataFolder() + QStringLiteral("/Sync"); }
+};
+
+class App;
+
+class Desktop {
+public:
+    // `artifacts`: the build folder where a failing scenario leaves its picture and logs.
+    explicit Desktop(QString artifacts);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Empty when all is running, else what failed to start.
+    QString start();
+
+    Home newHome(const QString& name);
+    std::unique_ptr<App> app(const Home& home, const QStringList& extraEnvironment = {});
+
+    // The notification server.
+    bool startNotificationServer();
+    void stopNotificationServer();
+    int displayedNotifications();
+    // Opens dunst's action menu and picks the action whose key is `key`: a user's choice there.
+    bool invokeAction(const QString& key);
+    std::vector<Notification> notifications();
+    // The action keys the server reported as invoked, oldest first.
+    QStringList invokedActions();
+
+    // The tray host: clicks the app's item the way a panel does.
+    FakeStatusNotifierWatcher& tray() { return *watcher_; }
+    // A fresh host before each launch, so that its first item is the running app's.
+    void resetTray();
+
+    // Real X input: key names as xdotool spells them ("g", "ctrl+z", "Return").
+    bool pressKeys(qint64 pid, const QStringList& keys);
+    bool hasVisibleWindow(qint64 pid);
+
+    // What the accessibility bus shows of the app with `pid`, visible nodes only.
+    std::vector<Seen> seen(qint64 pid);
+    // Waits until a visible node's name or value of the app contains `text`.
+    bool shows(qint64 pid, const QString& text, int timeoutMs);
+    QString describe(qint64 pid); // every visible text, for failure messages
+
+    void screenshot(const QString& file);
+    QString artifacts() const { return artifacts_; }
+    QString display() const { return display_; }
+    QProcessEnvironment environment(const Home& home) const;
+
+private:
+    QString artifacts_;
+    QTemporaryDir root_;
+    QProcess xvfb_;
+    QProcess a11yLauncher_;
+    QProcess monitor_;
+    QProcess dunst_;
+    QString display_;
+    QString a11yAddress_;
+    QByteArray monitored_;
+    std::unique_ptr<FakeStatusNotifierWatcher> watcher_;
+};
+
+// The application from its built binary, its standard output and error in the artifacts folder.
+class App {
+public:
+    App(Desktop& desktop, Home home, QProcessEnvironment environment, QString log);
+    ~App();
+
+    bool start();
+    qint64 pid() const { return process_.processId(); }
+    bool running() const { return process_.state() == QProcess::Running; }
+    void kill();                    // SIGKILL, as a crash or power loss
+    bool quit();                    // SIGTERM, then waits for the end
+    bool registered(int timeoutMs); // its tray item reached the host
+    bool openPanel(int timeoutMs);  // clicks the item until the panel is visible
+    bool shows(const QString& text, int timeoutMs) {
+        return desktop_.shows(pid(), text, timeoutMs);
+    }
+    bool press(const QStringList& keys) { return desktop_.pressKeys(pid(), keys); }
+    const Home& home() const { return home_; }
+
+private:
+    Desktop& desktop_;
+    Home home_;
+    QProcessEnvironment environment_;
+    QString log_;
+    QProcess process_;
+};
+
+} // namespace DewlightE2e
