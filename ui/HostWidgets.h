@@ -34,7 +34,7 @@ public:
     ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog, Environment environment);
 
     Host& content() { return *content_; }
-    // Follows the asking window's scheme, locale and tint.
+    // Follows the asking window's scheme and locale when they change.
     void follow(const Environment& environment);
 
 private:

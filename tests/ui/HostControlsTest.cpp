@@ -72,6 +72,11 @@ TEST_F(HostTest, AConfirmationDialogAnswersOncePerPresentation) {
     EXPECT_EQ(texts(box->content().accessibleNodes()),
               "Erase glasses and settings?|Everything recorded goes.|Cancel|Erase data");
     EXPECT_GE(box->width(), int(confirmationWidth));
+    // The desktop turns dark while it is up: the dialog follows.
+    Environment dark = environment();
+    dark.scheme = ColorScheme::dark;
+    host->setEnvironment(dark);
+    EXPECT_EQ(box->content().environment().scheme, ColorScheme::dark);
 
     // Return goes to the cancel button, which has the focus: nothing is sent.
     EXPECT_EQ(box->content().focusedAccessible()->label, "Cancel");
