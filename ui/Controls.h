@@ -63,6 +63,19 @@ Node picker(Node label, const T& selection, std::vector<T> options,
                 });
 }
 
+// The confirmation a window asks before a destructive action, as the host shows it in a dialog
+// of its own: the title (never cut: it wraps), the message, then "Cancel" and the destructive
+// button, which runs `answer(true)`; "Cancel" runs `answer(false)`. Neither is a default
+// action: Return and Space press the focused button, and the focus starts on "Cancel".
+Node confirmation(const ConfirmationDialog& dialog, std::function<void(bool confirmed)> answer);
+// The confirmation's width; its height follows its texts.
+inline constexpr double confirmationWidth = 440;
+// The identities of the confirmation's buttons.
+inline constexpr const char* confirmationCancelId = "confirmation-cancel";
+inline constexpr const char* confirmationConfirmId = "confirmation-confirm";
+// The label of a destructive action: a deep red that reads on a bordered fill in both schemes.
+Color destructiveLabelColor();
+
 // One line of text entry, hosted as a real line edit; `edited` gets every change the user makes,
 // `submitted` runs on Return.
 Node textField(QString text, std::function<void(const QString&)> edited, QString placeholder = {},

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
@@ -23,6 +22,7 @@
 
 namespace ui {
 
+class ConfirmationWindow;
 class HostContext;
 class TextCache;
 
@@ -76,7 +76,7 @@ public:
     // The menu a control opened, while it is open.
     QMenu* openMenu() const { return menu_; }
     // A confirmation dialog the tree presents, while one is open.
-    QMessageBox* openDialog() const;
+    ConfirmationWindow* openDialog() const;
     QLineEdit* lineEdit(const QString& identity) const;
 
     // The accessibility bridge's interface for an element of the tree, made on first use.

@@ -2,16 +2,227 @@
 // dialogs and the menus of its menu buttons.
 #include "ui/HostWidgets.h"
 
+#include "ui/Controls.h"
 #include "ui/Host.h"
 #include "ui/NodeImpl.h"
 #include "ui/TreeQuery.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QPushButton>
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace ui {
+
+namespace {
+
+// The desktop's menu, which the designs take from the platform: an opaque ground a step off the
+// window's, a hairline edge, entries 26 pixels high with a column for the check mark, and the
+// tint behind the entry under the pointer or the keys.
+Color menuBackground() {
+    return Color::forScheme(QColor(248, 248, 248), QColor(44, 44, 46));
+}
+Color menuEdge() {
+    return Color::primary().opacity(0.16);
+}
+Color menuHighlight() {
+    return Color::tint().opacity(0.22);
+}
+constexpr int menuEdgeWidth = 1;
+constexpr int menuMargin = 4;       // between the edge and the entries
+constexpr int menuItemHeight = 26;
+constexpr int menuItemLeading = 8;  // before the check column
+constexpr int menuCheckColumn = 16; // the check mark's square
+constexpr int menuCheckGap = 6;     // between the check column and the text
+constexpr int menuItemTrailing = 16;
+constexpr double menuHighlightRadius = 5;
+
+// Draws a menu's panel and entries from the menu's palette and font; the base style draws only
+// what a choice menu does not hold (scrollers, tear-offs).
+class ChoiceMenuStyle final : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_MenuPanelWidth:
+            return menuEdgeWidth;
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+            return menuMargin;
+        case PM_MenuDesktopFrameWidth:
+            return 0;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type != CT_MenuItem)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto* item = static_cast<const QStyleOptionMenuItem*>(option);
+        if (item->menuItemType == QStyleOptionMenuItem::Separator)
+            return {size.width(), 2 * menuMargin + 1};
+        const int text = item->fontMetrics.horizontalAdvance(item->text);
+        return {menuItemLeading + menuCheckColumn + menuCheckGap + text + menuItemTrailing,
+                std::max(menuItemHeight, item->fontMetrics.height() + 8)};
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_Menu_Mask || hint == SH_Menu_FadeOutOnHide)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        switch (element) {
+        case PE_PanelMenu:
+            painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+            return;
+        case PE_FrameMenu: {
+            painter->save();
+            painter->setPen(QPen(option->palette.color(QPalette::Mid), menuEdgeWidth));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->restore();
+            return;
+        }
+        default:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuEmptyArea) {
+            painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+            return;
+        }
+        if (element != CE_MenuItem) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const auto* item = static_cast<const QStyleOptionMenuItem*>(option);
+        const QRect r = item->rect;
+        painter->save();
+        painter->fillRect(r, option->palette.color(QPalette::Window));
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+            painter->fillRect(QRect(r.left() + menuItemLeading, r.center().y(),
+                                    r.width() - 2 * menuItemLeading, 1),
+                              option->palette.color(QPalette::Mid));
+            painter->restore();
+            return;
+        }
+        const bool enabled = option->state & State_Enabled;
+        if ((option->state & State_Selected) && enabled) {
+            QPainterPath highlight;
+            highlight.addRoundedRect(QRectF(r), menuHighlightRadius, menuHighlightRadius);
+            painter->fillPath(highlight, option->palette.color(QPalette::Highlight));
+        }
+        const QColor label = option->palette.color(
+            enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+        if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked) {
+            const QRectF box(r.left() + menuItemLeading,
+                             r.top() + (r.height() - menuCheckColumn) / 2.0, menuCheckColumn,
+                             menuCheckColumn);
+            QPainterPath mark;
+            mark.moveTo(box.left() + 3.5, box.top() + 8.5);
+            mark.lineTo(box.left() + 6.5, box.top() + 11.5);
+            mark.lineTo(box.left() + 12.5, box.top() + 4.5);
+            painter->strokePath(mark, QPen(label, 1.75, Qt::SolidLine, Qt::RoundCap,
+                                           Qt::RoundJoin));
+        }
+        painter->setPen(label);
+        painter->setFont(item->font);
+        const QRect text = r.adjusted(menuItemLeading + menuCheckColumn + menuCheckGap, 0,
+                                      -menuItemTrailing, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          item->text);
+        painter->restore();
+    }
+};
+
+QPalette schemePalette(QPalette palette, const Environment& env, const Color& ground) {
+    const QColor label = Color::primary().resolve(env);
+    QColor disabled = label;
+    disabled.setAlphaF(label.alphaF() * float(disabledControlOpacity));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, ground.resolve(env));
+        palette.setColor(group, QPalette::WindowText, label);
+        palette.setColor(group, QPalette::Text, label);
+        palette.setColor(group, QPalette::Mid, menuEdge().resolve(env));
+        palette.setColor(group, QPalette::Highlight, menuHighlight().resolve(env));
+        palette.setColor(group, QPalette::HighlightedText, label);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, ground.resolve(env));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    return palette;
+}
+
+// What the dialog's content reads: the asking window's scheme, locale, texts and tint, without
+// the looks its subtree set for itself.
+Environment dialogEnvironment(const Environment& asking) {
+    Environment env;
+    env.scheme = asking.scheme;
+    env.locale = asking.locale;
+    env.tint = asking.tint;
+    env.reduceMotion = asking.reduceMotion;
+    env.typeSize = asking.typeSize;
+    env.localizer = asking.localizer;
+    env.symbols = asking.symbols;
+    return env;
+}
+
+} // namespace
+
+ChoiceMenu::ChoiceMenu(QWidget* parent, const Environment& environment) : QMenu(parent) {
+    auto* style = new ChoiceMenuStyle;
+    style->setParent(this);
+    setStyle(style);
+    setPalette(schemePalette(palette(), environment, menuBackground()));
+    setFont(environment.font.qfont(environment.typeSize));
+}
+
+ConfirmationWindow::ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog,
+                                       Environment environment)
+    : QDialog(parent) {
+    const Environment env = dialogEnvironment(environment);
+    setWindowTitle(env.localize(dialog.title, {}));
+    content_ = new Host(
+        [this, dialog] {
+            return confirmation(dialog, [this](bool confirmed) {
+                if (isVisible())
+                    done(confirmed ? Accepted : Rejected);
+            });
+        },
+        env, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content_);
+    const QSizeF ideal = content_->idealSize(confirmationWidth);
+    setFixedSize(int(std::ceil(ideal.width())), int(std::ceil(ideal.height())));
+    setPalette(schemePalette(palette(), env, Color::windowBackground()));
+}
+
+void ConfirmationWindow::follow(const Environment& environment) {
+    const Environment& shown = content_->environment();
+    if (shown.scheme == environment.scheme && shown.locale == environment.locale)
+        return;
+    const Environment env = dialogEnvironment(environment);
+    content_->setEnvironment(env);
+    setPalette(schemePalette(palette(), env, Color::windowBackground()));
+    const QSizeF ideal = content_->idealSize(confirmationWidth);
+    setFixedSize(int(std::ceil(ideal.width())), int(std::ceil(ideal.height())));
+}
 
 LineEditRecord::~LineEditRecord() = default;
 
@@ -77,6 +288,8 @@ void Host::keepDialog(const Element& element, const DialogModel& model, HostPass
         record = std::make_shared<DialogRecord>(*this, model);
     record->model = model;
     record->environment = element.environment;
+    if (record->box)
+        record->box->follow(element.env());
     if (!model.isPresented.get())
         record->dismiss(); // the view took it back
     else if (!record->box && pass.onScreen())
@@ -95,28 +308,14 @@ DialogRecord::~DialogRecord() {
 }
 
 void DialogRecord::present() {
-    const Environment& env = *environment;
-    auto* dialog = new QMessageBox(&host);
-    dialog->setIcon(QMessageBox::Warning);
-    dialog->setWindowTitle(env.localize(model.texts.title, {}));
-    dialog->setText(env.localize(model.texts.title, {}));
-    dialog->setInformativeText(env.localize(model.texts.message, {}));
-    QPushButton* confirm =
-        dialog->addButton(env.localize(model.texts.confirm, {}), QMessageBox::DestructiveRole);
-    QPushButton* cancel =
-        dialog->addButton(env.localize(model.texts.cancel, {}), QMessageBox::RejectRole);
-    // The safe answer is the one the keyboard reaches first.
-    dialog->setDefaultButton(cancel);
-    dialog->setEscapeButton(cancel);
+    auto* dialog = new ConfirmationWindow(&host, model.texts, *environment);
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QMessageBox::finished, &host,
-                     [this, dialog, confirm = QPointer<QPushButton>(confirm)] {
-                         if (box == dialog)
-                             answer(confirm && dialog->clickedButton() == confirm);
-                     });
+    QObject::connect(dialog, &QDialog::finished, &host, [this, dialog](int result) {
+        if (box == dialog)
+            answer(result == QDialog::Accepted);
+    });
     box = dialog;
     dialog->open();
-    cancel->setFocus(Qt::OtherFocusReason);
 }
 
 void DialogRecord::answer(bool confirmed) {
@@ -131,7 +330,7 @@ void DialogRecord::answer(bool confirmed) {
 }
 
 void DialogRecord::dismiss() {
-    const QPointer<QMessageBox> open =
+    const QPointer<ConfirmationWindow> open =
         std::exchange(box, nullptr); // first: closing answers nothing
     if (open) {
         open->disconnect(&host);
@@ -155,10 +354,10 @@ std::function<void()> DialogRecord::shown(bool onScreen, bool closed) {
     return {};
 }
 
-QMessageBox* Host::openDialog() const {
+ConfirmationWindow* Host::openDialog() const {
     for (const auto& [key, record] : records_)
         if (key.second == typeid(DialogRecord))
-            if (QMessageBox* box = static_cast<DialogRecord&>(*record).box)
+            if (ConfirmationWindow* box = static_cast<DialogRecord&>(*record).box)
                 return box;
     return nullptr;
 }
@@ -192,14 +391,22 @@ void Host::openMenu(const Element& element, const MenuModel& model) {
     if (menu_)
         menu_->close();
     const Environment& env = element.env();
-    auto* menu = new QMenu(this);
+    auto* menu = new ChoiceMenu(this, env);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // One choice among the entries: only the current one is marked, and readers hear the
+    // entries as exclusive choices.
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    QAction* current = nullptr;
     for (std::size_t i = 0; i < model.items.size(); ++i) {
         const MenuItem& item = model.items[i];
         QAction* action =
             menu->addAction(item.verbatim ? item.title : env.localize(item.title, {}));
         action->setCheckable(true);
         action->setChecked(item.checked);
+        group->addAction(action);
+        if (item.checked && !current)
+            current = action;
         // Only a new choice is sent: the checked entry again, or a dismissed menu, sends nothing.
         connect(action, &QAction::triggered, this, [pick = model.pick, checked = item.checked, i] {
             if (!checked && pick)
@@ -209,6 +416,9 @@ void Host::openMenu(const Element& element, const MenuModel& model) {
     menu->setMinimumWidth(int(std::ceil(element.frame.width())));
     menu_ = menu;
     menu->popup(mapToGlobal(element.frame.bottomLeft().toPoint()));
+    // The keys start from the current choice.
+    if (current)
+        menu->setActiveAction(current);
 }
 
 } // namespace ui

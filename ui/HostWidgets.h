@@ -1,12 +1,14 @@
 #pragma once
 
-// The Qt widgets a window host keeps over its tree: line edits and dialogs.
+// The Qt widgets a window host keeps over its tree: line edits, dialogs and menus.
 
+#include "ui/Environment.h"
 #include "ui/HostPass.h"
 #include "ui/Interaction.h"
 
+#include <QDialog>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QMenu>
 #include <QPointer>
 
 namespace ui {
@@ -22,6 +24,32 @@ struct LineEditRecord final : Record {
     void left(HostPass&) override;
 };
 
+// The window a confirmation dialog is shown in: a dialog of its own, modal to the window that asks,
+// whose content is the layer's confirmation (ui/Controls.h) in that window's colour scheme. It
+// ends accepted by the destructive button and rejected by "Cancel", Escape or closing it.
+class ConfirmationWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog, Environment environment);
+
+    Host& content() { return *content_; }
+    // Follows the asking window's scheme and locale when they change.
+    void follow(const Environment& environment);
+
+private:
+    Host* content_;
+};
+
+// A menu of choices drawn in the window's scheme and font: only the current choice, if any,
+// carries a check mark; the entry under the pointer or the keys is tinted.
+class ChoiceMenu final : public QMenu {
+    Q_OBJECT
+
+public:
+    ChoiceMenu(QWidget* parent, const Environment& environment);
+};
+
 // A confirmation dialog's node: its model as last built, and the dialog while one is open.
 struct DialogRecord final : Record {
     DialogRecord(Host& h, DialogModel m) : host(h), model(std::move(m)) {}
@@ -30,7 +58,7 @@ struct DialogRecord final : Record {
     Host& host;
     DialogModel model;
     std::shared_ptr<const Environment> environment; // the node's
-    QPointer<QMessageBox> box;
+    QPointer<ConfirmationWindow> box;
 
     void present();
     // Closes the dialog without an answer from it.

@@ -1,13 +1,15 @@
 // Menus, text fields and the accessibility bridge.
 #include "HostFixture.h"
 #include "ui/Controls.h"
+#include "ui/HostWidgets.h"
+#include "ui/TreeQuery.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 
 using namespace ui;
 
@@ -42,11 +44,13 @@ Node erasePage(int& erased) {
                            });
 }
 
-QAbstractButton* buttonWithRole(QMessageBox& box, QMessageBox::ButtonRole role) {
-    for (QAbstractButton* button : box.buttons())
-        if (box.buttonRole(button) == role)
-            return button;
-    return nullptr;
+QString texts(const std::vector<AccessibleNode>& nodes) {
+    QStringList labels;
+    firstAccessible(nodes, [&](const AccessibleNode& node) {
+        labels << node.label;
+        return false;
+    });
+    return labels.join(u'|');
 }
 
 TEST_F(HostTest, AConfirmationDialogAnswersOncePerPresentation) {
@@ -59,17 +63,24 @@ TEST_F(HostTest, AConfirmationDialogAnswersOncePerPresentation) {
     };
     EXPECT_EQ(host->openDialog(), nullptr);
 
-    // Return goes to the cancel button, which has the focus: nothing is sent.
-    QMessageBox* box = ask();
+    // A modal window of the asking one, titled in full, its texts drawn by the layer.
+    ConfirmationWindow* box = ask();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Erase glasses and settings?");
-    EXPECT_EQ(box->informativeText(), "Everything recorded goes.");
-    QAbstractButton* cancel = buttonWithRole(*box, QMessageBox::RejectRole);
-    ASSERT_NE(cancel, nullptr);
-    EXPECT_EQ(cancel->text(), "Cancel");
-    EXPECT_EQ(box->focusWidget(), cancel);
-    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(box->focusWidget(), &ret);
+    EXPECT_EQ(box->windowTitle(), "Erase glasses and settings?");
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->parentWidget(), host.get());
+    EXPECT_EQ(texts(box->content().accessibleNodes()),
+              "Erase glasses and settings?|Everything recorded goes.|Cancel|Erase data");
+    EXPECT_GE(box->width(), int(confirmationWidth));
+    // The desktop turns dark while it is up: the dialog follows.
+    Environment dark = environment();
+    dark.scheme = ColorScheme::dark;
+    host->setEnvironment(dark);
+    EXPECT_EQ(box->content().environment().scheme, ColorScheme::dark);
+
+    // Return goes to the cancel button, which has the focus: nothing is sent.
+    EXPECT_EQ(box->content().focusedAccessible()->label, "Cancel");
+    key(box->content(), Qt::Key_Return);
     settle();
     EXPECT_EQ(host->openDialog(), nullptr);
     EXPECT_EQ(erased, 0);
@@ -77,11 +88,9 @@ TEST_F(HostTest, AConfirmationDialogAnswersOncePerPresentation) {
     // The destructive button confirms once, however often it is pressed.
     box = ask();
     ASSERT_NE(box, nullptr);
-    QAbstractButton* confirm = buttonWithRole(*box, QMessageBox::DestructiveRole);
-    ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), "Erase data");
-    confirm->click();
-    confirm->click();
+    const QPointF confirm = centre(box->content(), QString::fromLatin1(confirmationConfirmId));
+    click(box->content(), confirm);
+    click(box->content(), confirm);
     settle();
     EXPECT_EQ(erased, 1);
     EXPECT_EQ(host->openDialog(), nullptr);
@@ -124,6 +133,43 @@ TEST_F(HostTest, AMenuOpensAQMenuWithTheCheckMarkAndSendsOnlyANewChoice) {
     EXPECT_EQ(model.sent, (std::vector<int>{300}));
     host->openMenu()->close();
     settle();
+}
+
+// A single choice: the entries are exclusive and only the current one is drawn with a mark,
+// on the ground of the window's scheme.
+TEST_F(HostTest, AMenuMarksOnlyTheCurrentChoiceInTheWindowsScheme) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        Picked model;
+        auto host = makeHost([&] { return glassPicker(model); });
+        Environment env = environment();
+        env.scheme = scheme;
+        host->setEnvironment(env);
+        click(*host, centre(*host, u"glass"));
+        QMenu* menu = host->openMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->actions()[0]->actionGroup(), nullptr);
+        EXPECT_TRUE(menu->actions()[0]->actionGroup()->isExclusive());
+        EXPECT_EQ(menu->activeAction(), menu->actions()[1]); // the keys start from it
+
+        const QImage picture = menu->grab().toImage();
+        const double ground = picture.pixelColor(2, 2).lightnessF();
+        EXPECT_EQ(ground > 0.5, scheme == ColorScheme::light) << ground;
+        std::vector<bool> marked;
+        for (QAction* action : menu->actions()) {
+            // The row's own ground, then anything else drawn before its text.
+            const QRect row = menu->actionGeometry(action);
+            const QColor rowGround = picture.pixelColor(row.right() - 3, row.center().y());
+            bool drawn = false;
+            for (int y = row.top() + 4; y <= row.bottom() - 4; ++y)
+                for (int x = row.left() + 4; x < row.left() + 28; ++x)
+                    drawn = drawn || picture.pixelColor(x, y) != rowGround;
+            marked.push_back(drawn);
+        }
+        EXPECT_EQ(marked, (std::vector<bool>{false, true, false}));
+        menu->close();
+        settle();
+    }
 }
 
 TEST_F(HostTest, ATextFieldIsARealLineEditThatSendsEdits) {

@@ -8,6 +8,7 @@
 #include "views/SettingsCard.h"
 #include "views/WelcomeView.h"
 #include "tests/support/PictureReference.h"
+#include "ui/HostWidgets.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -175,6 +176,61 @@ TEST_F(KeyboardTest, ThePreferences) {
     };
     run("preferences", [](RecordingViewModel& model) { return SettingsCard(model); }, 560, true,
         cases);
+}
+
+// The erase confirmation, asked from the preferences: neither button is a default action, so
+// Return and Space press the focused one, and the focus starts on Cancel.
+TEST_F(KeyboardTest, TheEraseConfirmation) {
+    const std::vector<KeyCase> cases = {
+        {"Escape cancels", {"Escape"}, {}, "", true},
+        {"Return presses the focused Cancel", {"Return"}, {}, "", true},
+        {"Enter too", {"Enter"}, {}, "", true},
+        {"Space presses Cancel", {"Space"}, {}, "", true},
+        {"Tab shows the focus on Erase data", {"Tab"}, {}, "Erase data"},
+        {"Return erases from Erase data", {"Tab", "Return"}, {A::erase()}, "", true},
+        {"Space erases from Erase data", {"Tab", "Space"}, {A::erase()}, "", true},
+        {"Escape cancels from Erase data", {"Tab", "Escape"}, {}, "", true},
+        {"Shift+Tab goes round to Erase data", {"Shift+Tab"}, {}, "Erase data"},
+        {"Tab goes round to Cancel", {"Tab", "Tab", "Return"}, {}, "", true},
+        {"a click on Erase data erases", {"click Erase data"}, {A::erase()}, "", true},
+        {"a click on Cancel cancels", {"click Cancel"}, {}, "", true},
+        {"Ctrl+W is no key of the confirmation", {"Ctrl+W"}, {}, "Cancel"},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingViewModel model({}, plainPreferences());
+        KestraUI::FixedNativeWindow frame([&] { return SettingsCard(model); }, keyed(),
+                                          QSize(560, 900));
+        frame.closesWithCommandW = true;
+        frame.show();
+        settle();
+        const ui::AccessibleNode* erase = accessible(frame.host().accessibleNodes(), "Erase…");
+        ASSERT_NE(erase, nullptr);
+        click(frame.host(), erase->frame.center());
+        settle();
+        ui::ConfirmationWindow* box = frame.host().openDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->content().focusedAccessible()->label, "Cancel");
+        for (const QString& press : c.presses) {
+            if (press.startsWith(u"click ")) {
+                const ui::AccessibleNode* node =
+                    accessible(box->content().accessibleNodes(), press.mid(6));
+                ASSERT_NE(node, nullptr) << press.toStdString();
+                click(box->content(), node->frame.center());
+            } else {
+                sendKey(box->content(), press);
+            }
+            settle();
+        }
+        EXPECT_TRUE(sameActions(model.sent, c.received))
+            << "received " << model.sent.size() << " actions";
+        EXPECT_EQ(frame.host().openDialog() == nullptr, c.closed);
+        if (!c.closed) {
+            EXPECT_EQ(shownFocus(box->content()).toStdString(), c.focus.toStdString());
+        }
+        // The preferences stay open under it, whatever the answer.
+        EXPECT_TRUE(frame.isVisible());
+    }
 }
 
 TEST_F(KeyboardTest, TheStartupFailureView) {

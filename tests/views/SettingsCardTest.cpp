@@ -4,11 +4,11 @@
 
 #include "ViewsFixture.h"
 #include "views/RozivWorkdayFields.h"
+#include "tests/support/PictureReference.h"
+#include "ui/HostWidgets.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
-#include <QMessageBox>
 
 using namespace DewlightViews;
 using DewlightTest::RecordingViewModel;
@@ -32,11 +32,11 @@ protected:
         const auto* node = accessible(host.accessibleNodes(), name);
         return node ? node->value : QStringLiteral("(none)");
     }
-    static QAbstractButton* buttonWithRole(QMessageBox& box, QMessageBox::ButtonRole role) {
-        for (QAbstractButton* button : box.buttons())
-            if (box.buttonRole(button) == role)
-                return button;
-        return nullptr;
+    // Presses the confirmation's button of that name with the pointer.
+    static void press(ui::ConfirmationWindow& box, const QString& name) {
+        const auto* button = accessible(box.content().accessibleNodes(), name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        click(box.content(), button->frame.center());
     }
 
     RecordingViewModel model{{}, plainPreferences()};
@@ -156,33 +156,53 @@ TEST_F(SettingsCardTest, TheEraseConfirmationSendsExactlyOneEraseOrNothing) {
     };
     EXPECT_EQ(host->openDialog(), nullptr);
 
-    QMessageBox* box = ask();
+    ui::ConfirmationWindow* box = ask();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Erase glasses and settings?");
-    EXPECT_FALSE(box->informativeText().isEmpty());
-    buttonWithRole(*box, QMessageBox::RejectRole)->click();
+    EXPECT_EQ(box->windowTitle(), "Erase glasses and settings?");
+    EXPECT_NE(accessible(box->content().accessibleNodes(), "Erase glasses and settings?"),
+              nullptr);
+    press(*box, "Cancel");
     settle();
     EXPECT_EQ(host->openDialog(), nullptr);
     EXPECT_TRUE(model.sent.empty());
 
     box = ask();
     ASSERT_NE(box, nullptr);
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &escape);
+    key(box->content(), Qt::Key_Escape);
     settle();
     EXPECT_EQ(host->openDialog(), nullptr);
     EXPECT_TRUE(model.sent.empty());
 
     box = ask();
     ASSERT_NE(box, nullptr);
-    QAbstractButton* erase = buttonWithRole(*box, QMessageBox::DestructiveRole);
-    ASSERT_NE(erase, nullptr);
-    EXPECT_EQ(erase->text(), "Erase data");
-    erase->click();
-    erase->click();
+    press(*box, "Erase data");
+    press(*box, "Erase data");
     settle();
     EXPECT_EQ(host->openDialog(), nullptr);
     EXPECT_EQ(model.kinds(), std::vector{Kind::erase});
+}
+
+// An open menu and the erase confirmation as the user sees them, in both schemes: only the
+// current value marked, the confirmation's title whole.
+TEST_F(SettingsCardTest, MenuAndConfirmationPictures) {
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+        const QString suffix = scheme == ui::ColorScheme::light ? "light" : "dark";
+        auto host = window([this] { return SettingsCard(model); }, shipped(scheme), pageWidth);
+        QMenu* menu = open(*host, S::glassId);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(DewlightTest::matchesReference(menu->grab().toImage(), "views/menu-" + suffix));
+        menu->close();
+        settle();
+
+        click(*host, centre(*host, QString(S::eraseId)));
+        settle();
+        ui::ConfirmationWindow* box = host->openDialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(DewlightTest::matchesReference(box->grab().toImage(),
+                                                   "views/erase-confirmation-" + suffix));
+        key(box->content(), Qt::Key_Escape);
+        settle();
+    }
 }
 
 TEST_F(SettingsCardTest, WhileErasingTheButtonRestsAndSaysSo) {
