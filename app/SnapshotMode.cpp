@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace DewlightApp {
 
@@ -111,20 +112,24 @@ QCoro::Task<std::optional<int>> runSnapshotMode(DewlightViews::DewlightViewModel
 int snapshotMain(int& argc, char** argv) {
     const QStringList arguments = Snapshot::arguments();
     writesFile = SnapshotOptions::output(arguments).has_value();
-    if (!DewlightPlatform::displayAvailable()) {
-        if (!writesFile) {
-            // A window for a person to look at needs a screen.
-            std::fprintf(stderr, "%s\n", DewlightPlatform::noDisplayMessage);
-            return 1;
-        }
-        // A picture written to a file needs none.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::optional<DewlightPlatform::DisplayCheck> display;
+    if (writesFile) {
+        // A picture written to a file or standard output needs no screen: without one that can
+        // be opened (none named, or a stale X or SSH session's) it is drawn offscreen.
+        display.emplace();
+        if (!display->reachable())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (!DewlightPlatform::displayAvailable()) {
+        // A window for a person to look at needs a screen.
+        std::fprintf(stderr, "%s\n", DewlightPlatform::noDisplayMessage);
+        return 1;
     }
     qInstallMessageHandler(silence);
     // A reader of standard output that went away is a failed write, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
 
     QApplication application(argc, argv);
+    display.reset();
     application.setApplicationName(QStringLiteral("dewlight"));
     application.setDesktopFileName(QStringLiteral("dewlight"));
     // The snapshot window is the only one; the run decides when to quit.

@@ -147,8 +147,11 @@ ui::Node WelcomeStepsLayout::body() const {
             const ui::Node fitted =
                 ui::firstThatFits(
                     {ui::vstack({step, bottom}, ui::HorizontalAlignment::leading, S::partGap),
-                     ui::vstack({ui::scrollView(step), bottom}, ui::HorizontalAlignment::leading,
-                                S::partGap)})
+                     ui::vstack({ui::scrollView(step.padding({.trailing = S::scrollGutter}))
+                                     .frame(M::contentWidth + S::scrollGutter, std::nullopt,
+                                            ui::Alignment::topLeading()),
+                                 bottom},
+                                ui::HorizontalAlignment::leading, S::partGap)})
                     .frame(M::contentWidth, std::nullopt, ui::Alignment::topLeading());
 
             const std::optional<FixedWindowSizeReport> window = fixedWindowIdealSize(env);

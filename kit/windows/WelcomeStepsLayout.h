@@ -2,10 +2,11 @@
 
 // The welcome-steps page: the step part over its footer, and the looks the steps share.
 
-#include "kit/panel/Text.h"
 #include "kit/brand/KestraBrand.h"
+#include "kit/panel/Text.h"
 #include "kit/windows/WelcomeSteps.h"
 #include "ui/Binding.h"
+#include "ui/Controls.h"
 #include "ui/Node.h"
 #include "ui/SymbolName.h"
 
@@ -21,6 +22,9 @@ inline constexpr double partGap = 32;
 inline constexpr double dotSize = 8;
 inline constexpr double markSize = 24;
 inline constexpr double markFillOpacity = 0.25;
+// When the step part scrolls, its bar runs in a gutter this wide beside the column, in the
+// chrome's margin, so that it covers neither the progress dots nor the card's edge.
+inline constexpr double scrollGutter = 2 * ui::scrollIndicatorInset + ui::scrollIndicatorThickness;
 // Explicit ids of the parts, which tests and pictures look for.
 inline constexpr const char* stepPartId = "welcomeStep";
 inline constexpr const char* footerId = "welcomeFooter";

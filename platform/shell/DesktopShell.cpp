@@ -7,8 +7,15 @@
 #include "platform/tray/StatusNotifierHost.h"
 
 #include <QDBusConnection>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace DewlightPlatform {
 
@@ -29,13 +36,92 @@ bool displayAvailable(const EnvironmentReader& environment) {
     return true;
 }
 
-bool displayAvailable() {
-    return displayAvailable([](const char* name) -> std::optional<std::string> {
-        if (const char* value = std::getenv(name))
-            return std::string(value);
-        return std::nullopt;
-    });
+namespace {
+
+std::optional<std::string> processVariable(const char* name) {
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
 }
+
+// The compositor's socket: $WAYLAND_DISPLAY itself when it is a path, else a name in
+// $XDG_RUNTIME_DIR.
+bool compositorListens(const std::string& name, const std::optional<std::string>& runtimeFolder) {
+    std::string path = name;
+    if (!name.starts_with('/')) {
+        if (!runtimeFolder || runtimeFolder->empty())
+            return false;
+        path = *runtimeFolder + '/' + name;
+    }
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    // Without blocking: a compositor too busy to take the connection at once still listens.
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        return false;
+    const bool listening =
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+        errno == EAGAIN;
+    ::close(socket);
+    return listening;
+}
+
+} // namespace
+
+bool displayAvailable() {
+    return displayAvailable(processVariable);
+}
+
+struct DisplayCheck::XConnection {
+    explicit XConnection(const std::string& display)
+        : connection(xcb_connect(display.c_str(), nullptr)) {}
+    ~XConnection() { xcb_disconnect(connection); }
+    bool open() const { return xcb_connection_has_error(connection) == 0; }
+    xcb_connection_t* connection;
+};
+
+DisplayCheck::DisplayCheck() : DisplayCheck(processVariable) {}
+
+DisplayCheck::DisplayCheck(const EnvironmentReader& environment) {
+    const auto set = [&](const char* name) {
+        const auto value = environment(name);
+        return value && !value->empty() ? value : std::nullopt;
+    };
+    const auto x = [&] {
+        const auto display = set("DISPLAY");
+        if (!display)
+            return false;
+        x_ = std::make_unique<XConnection>(*display);
+        if (x_->open())
+            return true;
+        x_.reset();
+        return false;
+    };
+    const auto wayland = [&] {
+        const auto display = set("WAYLAND_DISPLAY");
+        return display && compositorListens(*display, environment("XDG_RUNTIME_DIR"));
+    };
+    const std::string platforms = environment("QT_QPA_PLATFORM").value_or("");
+    if (platforms.empty()) {
+        reachable_ = x() || wayland();
+        return;
+    }
+    // Qt takes the first of the list that starts; a name may carry options after a colon.
+    for (std::string_view rest = platforms; !rest.empty() && !reachable_;) {
+        const std::size_t end = std::min(rest.find(';'), rest.size());
+        const std::string_view name = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!name.empty())
+            reachable_ = name.starts_with("xcb")       ? x()
+                         : name.starts_with("wayland") ? wayland()
+                                                       : true;
+    }
+}
+
+DisplayCheck::~DisplayCheck() = default;
 
 namespace {
 QtMessageHandler previousHandler = nullptr;

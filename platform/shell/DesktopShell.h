@@ -24,6 +24,28 @@ class InstanceChannel;
 bool displayAvailable(const EnvironmentReader& environment);
 bool displayAvailable();
 
+// Whether that display can be opened now: an X server answers on $DISPLAY, or a Wayland
+// compositor listens on $WAYLAND_DISPLAY. A set but stale value (an ended X or SSH session)
+// is not reachable. Of a list of platforms ("wayland;xcb"), one reachable is enough. The X
+// connection stays open while the check lives: an X server resets when its last client leaves,
+// and would turn away the application's own connection made right after; keep the check until
+// the application object is made.
+class DisplayCheck {
+public:
+    DisplayCheck();
+    explicit DisplayCheck(const EnvironmentReader& environment);
+    ~DisplayCheck();
+    DisplayCheck(const DisplayCheck&) = delete;
+    DisplayCheck& operator=(const DisplayCheck&) = delete;
+
+    bool reachable() const { return reachable_; }
+
+private:
+    struct XConnection;
+    std::unique_ptr<XConnection> x_;
+    bool reachable_ = false;
+};
+
 // The one line a live launch prints when it has no display.
 inline constexpr const char* noDisplayMessage =
     "dewlight: no display: start Dewlight inside a desktop session ($DISPLAY and "

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built binary in snapshot mode and checks what it writes: the picture's size, its bytes
 # on standard output, the welcome steps, the one failure line and exit status 1 for every bad path, the atomic
-# replacement of an existing file, the state variants and the appearance, a run that stays up,
+# replacement of an existing file, a picture drawn offscreen when the display named cannot be
+# reached, the state variants and the appearance, a run that stays up,
 # that nothing is created in the user's folders, that the executable loads no network library,
 # and that without the live library beside it the entry fails with a line saying so.
 # Usage: snapshot-test.sh <dewlight binary>
@@ -21,11 +22,17 @@ fail() {
 home=$work/home
 mkdir -p "$home/runtime"
 chmod 700 "$home/runtime"
+# Leading NAME=value arguments set variables for the run ("DISPLAY=:5").
 run() {
+    local variables=()
+    while [[ $# -gt 0 && $1 =~ ^[A-Z_]+= ]]; do
+        variables+=("$1")
+        shift
+    done
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/config" \
         XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" \
         XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: TZ=America/New_York \
-        LC_ALL=C.UTF-8 "$binary" "$@"
+        LC_ALL=C.UTF-8 "${variables[@]}" "$binary" "$@"
 }
 
 # A picture written with the given options; fails the test when the run does not succeed.
@@ -82,6 +89,31 @@ status=$?
 [[ -s $work/stderr ]] && fail "--snapshot-file - wrote to standard error: $(cat "$work/stderr")"
 cmp -s "$work/stdout.png" "$work/base.png" ||
     fail "--snapshot-file - wrote other bytes than the file"
+
+# --- a display named but not there (an ended X or SSH session): a picture is drawn offscreen ---
+# A display number with neither a socket nor a lock file of a server.
+stale=197
+while [[ -e /tmp/.X11-unix/X$stale || -e /tmp/.X$stale-lock ]]; do stale=$((stale + 1)); done
+for variables in "DISPLAY=:$stale" "DISPLAY=:$stale QT_QPA_PLATFORM=xcb" \
+    "DISPLAY=localhost:$stale" "WAYLAND_DISPLAY=$work/no-compositor QT_QPA_PLATFORM=wayland;xcb"; do
+    read -r -a assigned <<<"$variables"
+    rm -f "$work/stale.png"
+    run "${assigned[@]}" --snapshot-file "$work/stale.png" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [[ $status -eq 0 ]] || fail "$variables: exited $status, \"$(cat "$work/stderr")\""
+    [[ -s $work/stderr ]] && fail "$variables: wrote to standard error: $(cat "$work/stderr")"
+    cmp -s "$work/stale.png" "$work/base.png" || fail "$variables: wrote another picture, or none"
+    run "${assigned[@]}" --snapshot-file - >"$work/stale-stdout.png" 2>"$work/stderr"
+    status=$?
+    [[ $status -eq 0 ]] || fail "$variables, standard output: exited $status"
+    cmp -s "$work/stale-stdout.png" "$work/base.png" ||
+        fail "$variables: wrote other bytes than the picture to standard output"
+done
+# A window for a person still needs the screen: the no-display line.
+run "DISPLAY=:$stale" --snapshot-state off >"$work/stdout" 2>"$work/stderr"
+status=$?
+[[ $status -eq 1 ]] && grep -q 'no display' "$work/stderr" ||
+    fail "a stale display and no file: status $status, \"$(cat "$work/stderr")\""
 
 # --- each bad output: exactly the failure line, status 1, nothing written ---
 printf 'Dewlight snapshot could not be written.\n' >"$work/failure-line"

@@ -518,6 +518,24 @@ bool Desktop::hasVisibleWindow(qint64 pid) {
     return lastVisibleWindow(pid).has_value();
 }
 
+QStringList Desktop::visibleWindowTitles(qint64 pid) {
+    const QProcessEnvironment env = environment(Home{root_.path()});
+    QByteArray output;
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+         QString::number(pid)},
+        &output, 5000, env);
+    QStringList titles;
+    for (const QByteArray& window : output.trimmed().split('\n')) {
+        QByteArray title;
+        if (!window.isEmpty() &&
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowname"), QString::fromLatin1(window)}, &title, 5000, env))
+            titles << QString::fromUtf8(title).trimmed();
+    }
+    return titles;
+}
+
 bool Desktop::pressKeys(qint64 pid, const QStringList& keys) {
     const QProcessEnvironment env = environment(Home{root_.path()});
     const std::optional<QString> found = lastVisibleWindow(pid);
@@ -626,7 +644,9 @@ App::~App() {
 }
 
 bool App::start() {
-    if (besideOthers_)
+    if (withoutTray_)
+        desktop_.stopTray();
+    else if (besideOthers_)
         desktop_.keepTray();
     else
         desktop_.resetTray();

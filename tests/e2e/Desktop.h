@@ -122,6 +122,8 @@ public:
     // Real X input: key names as xdotool spells them ("g", "ctrl+z", "Return").
     bool pressKeys(qint64 pid, const QStringList& keys);
     bool hasVisibleWindow(qint64 pid);
+    // The titles of the app's visible windows.
+    QStringList visibleWindowTitles(qint64 pid);
 
     // What the accessibility bus shows of the app with `pid`, visible nodes only.
     std::vector<Seen> seen(qint64 pid);
@@ -170,6 +172,8 @@ public:
     App(Desktop& desktop, Home home, QProcessEnvironment environment, QString log);
     // Another app runs on the same desktop meanwhile: the tray host is shared.
     void besideOthers() { besideOthers_ = true; }
+    // The desktop has no tray host when the app starts: it opens its panel as a window.
+    void withoutTray() { withoutTray_ = true; }
     ~App();
 
     bool start();
@@ -196,6 +200,7 @@ private:
     QString log_;
     QProcess process_;
     bool besideOthers_ = false;
+    bool withoutTray_ = false;
 };
 
 } // namespace DewlightE2e

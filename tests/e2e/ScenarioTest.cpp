@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QTimer>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -332,6 +333,69 @@ TEST_F(Scenario, TheTrayStoppedAndRestartedWhileTheAppRuns) {
     ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
     EXPECT_TRUE(app.shows(QStringLiteral("A glass"), budget->leftMs(10000)))
         << desktop->describe(app.pid()).toStdString();
+}
+
+// 10. A logout or `systemctl --user stop` sends one SIGTERM (or SIGINT, SIGHUP) and kills soon
+// after. On a desktop without a tray host, with the panel shown as a window beside the welcome,
+// the signal ends the app at once and normally, and the lock it held is gone, so the next start
+// runs. Qt asks the shown windows to close in an order that differs from process to process, and
+// the panel, which only hides, stopped it short of the welcome in some of them: the app is
+// started and signalled several times, the first time well after the wait for a tray host.
+TEST_F(Scenario, WithoutATrayHostASignalEndsTheAppAtOnceWhateverIsShown) {
+    budget.emplace(180s);
+    const Home home = desktop->newHome(QStringLiteral("one"));
+    const QString welcome = QStringLiteral("A little water during your workday");
+    const QString lock = home.dataFolder() + QStringLiteral("/dewlight.lock");
+    struct Round {
+        int signal;
+        std::chrono::milliseconds running; // how long after the start the signal comes, at least
+    };
+    const Round rounds[] = {{SIGTERM, 16s}, {SIGINT, 0s},  {SIGHUP, 0s},
+                            {SIGTERM, 0s},  {SIGTERM, 0s}, {SIGTERM, 0s}};
+    int number = 0;
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(testing::Message() << "round " << number++ << ", signal " << round.signal);
+        App& app = newApp(home);
+        app.withoutTray();
+        current = &app;
+        QElapsedTimer running;
+        running.start();
+        ASSERT_TRUE(app.start());
+        // The panel as a window once no tray host came, and the welcome it opens.
+        QStringList titles;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                titles = desktop->visibleWindowTitles(app.pid());
+                return titles.size() >= 2 &&
+                       std::any_of(titles.begin(), titles.end(), [](const QString& title) {
+                           return title.startsWith(QStringLiteral("Panel"));
+                       });
+            },
+            budget->leftMs(20000)))
+            << "shown: " << titles.join(QStringLiteral(", ")).toStdString();
+        ASSERT_TRUE(app.shows(welcome, budget->leftMs(10000)))
+            << desktop->describe(app.pid()).toStdString();
+        ASSERT_TRUE(QFile::exists(lock)) << "the running app holds no lock";
+        const auto left = round.running - std::chrono::milliseconds(running.elapsed());
+        if (left.count() > 0)
+            waitFor([] { return false; }, int(left.count()));
+        ASSERT_TRUE(app.running()) << "the app ended by itself";
+
+        QElapsedTimer ending;
+        ending.start();
+        ::kill(pid_t(app.pid()), round.signal);
+        const std::optional<int> status = app.ended(2000);
+        if (!status) {
+            app.kill();
+            FAIL() << "still running 2 s after the signal, " << running.elapsed() / 1000
+                   << " s after its start";
+        }
+        // A normal end with status 0: the event loop returned and the will-terminate work ran.
+        EXPECT_EQ(*status, 0) << "-1 is an end by the signal itself";
+        EXPECT_LT(ending.elapsed(), 2000);
+        EXPECT_FALSE(QFile::exists(lock)) << "the lock was left behind";
+        ASSERT_FALSE(budget->over()) << "the scenario ran out of time";
+    }
 }
 
 // 2. Recording: g, g, s count two glasses and a quarter; Ctrl+Z takes the sip back; a restart

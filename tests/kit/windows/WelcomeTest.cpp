@@ -1,12 +1,13 @@
 // The welcome pieces: step buttons and rows, the welcome steps page with its size report and
-// its scrolling arrangement, the single-page welcome with its permission rows, and pictures of
-// both pages in either scheme compared with their references.
-#include "platform/login/LocalLoginService.h"
-#include "platform/login/LoginItem.h"
+// its scrolling arrangement (its bar beside the column), the single-page welcome with its
+// permission rows, and pictures of both pages in either scheme compared with their references.
+#include "kit/brand/KestraMetrics.h"
 #include "kit/windows/FixedWindowContent.h"
 #include "kit/windows/WelcomeLayout.h"
 #include "kit/windows/WelcomeSteps.h"
 #include "kit/windows/WelcomeStepsLayout.h"
+#include "platform/login/LocalLoginService.h"
+#include "platform/login/LoginItem.h"
 #include "tests/kit/panel/PreferencesFixture.h"
 #include "tests/support/PictureReference.h"
 #include "ui/AccessibilityTree.h"
@@ -16,6 +17,7 @@
 #include "ui/TreeQuery.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace DewlightPlatform;
 using namespace KestraUI;
@@ -247,6 +249,32 @@ TEST_F(WelcomeTest, AStepTallerThanTheWindowScrollsWhileTheFooterStaysInView) {
     EXPECT_EQ(log, std::vector<QString>{"continue"});
 }
 
+TEST_F(WelcomeTest, TheScrollBarOfATallStepRunsBesideTheColumnNotOverIt) {
+    std::vector<QString> log;
+    auto host = makeHost([&] { return ui::Node(page(log, 900)); }, {560, 600});
+    settle();
+    const ui::Element* scroll = nullptr;
+    std::function<void(const ui::Element&)> walk = [&](const ui::Element& e) {
+        if (e.placed && e.node->get<ui::Scrolling>())
+            scroll = &e;
+        for (const ui::Element& child : e.children)
+            walk(child);
+    };
+    walk(host->layout()->root());
+    ASSERT_NE(scroll, nullptr);
+    // The bar is drawn along the view's trailing edge, that far inside it.
+    const double bar =
+        scroll->frame.right() - ui::scrollIndicatorInset - ui::scrollIndicatorThickness;
+    const QRectF step = frame(*host, QString::fromLatin1(WelcomeStepsStyle::stepPartId));
+    const QRectF dots = frame(*host, QString::fromLatin1(WelcomeStepsStyle::dotsId));
+    ASSERT_FALSE(dots.isEmpty());
+    EXPECT_GE(bar, step.right()) << "the bar covers the step's edge";
+    EXPECT_GE(bar, dots.right()) << "the bar covers the last progress dot";
+    // The column keeps its width and the bar stays in the window.
+    EXPECT_DOUBLE_EQ(step.width(), KestraMetrics::contentWidth);
+    EXPECT_LE(scroll->frame.right(), 560);
+}
+
 TEST_F(WelcomeTest, ADisabledPrimaryIgnoresReturn) {
     std::vector<QString> log;
     auto host = makeHost(
@@ -376,6 +404,11 @@ TEST_F(WelcomeTest, PicturesOfAWelcomeStepAndTheSinglePageWelcomeInBothSchemes) 
         EXPECT_EQ(stepImage.width(), 1120);
         EXPECT_TRUE(DewlightTest::matchesReference(
             stepImage, QStringLiteral("kit/welcome-step-%1@2x").arg(suffix)));
+        // A screen too short for the step: it scrolls, its bar beside the column.
+        const QImage scrolling =
+            ui::render(ui::Node(page(log, 900)).frame(std::nullopt, 600), env, 560, 2);
+        EXPECT_TRUE(DewlightTest::matchesReference(
+            scrolling, QStringLiteral("kit/welcome-step-scrolling-%1@2x").arg(suffix)));
 
         const WelcomeLayout welcome{
             .brand = brand(),

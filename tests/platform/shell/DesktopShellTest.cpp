@@ -1,16 +1,24 @@
 // The shell on a real X server (Xvfb) and a private session bus, with a tray host of the test's
 // own: the launches are separate processes, as on a desktop.
+#include "platform/shell/DesktopShell.h"
+
 #include "FakeStatusNotifierWatcher.h"
 
 #include <QDBusConnection>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +221,100 @@ TEST_F(DesktopShellTest, ASecondLaunchShowsTheFirstOnesPanelAndEndsQuietly) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().isEmpty());
     EXPECT_TRUE(said(first, "appeared"));
+}
+
+// A socket that listens at `path`, as a compositor's does.
+class ListeningSocket {
+public:
+    explicit ListeningSocket(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        listening_ =
+            ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(socket_, 1) == 0;
+    }
+    ~ListeningSocket() { ::close(socket_); }
+    bool listening() const { return listening_; }
+
+private:
+    int socket_;
+    bool listening_ = false;
+};
+
+TEST_F(DesktopShellTest, ADisplayIsReachableOnlyWhereAServerAnswers) {
+    // A display number with neither a socket nor a lock file of a server.
+    int stale = 197;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(stale)) ||
+           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(stale)))
+        ++stale;
+    const std::string x = display.toStdString();
+    const std::string gone = ":" + std::to_string(stale);
+    const std::string runtime = folder.path().toStdString();
+    ListeningSocket compositor(runtime + "/wayland-test");
+    ASSERT_TRUE(compositor.listening());
+    QFile plain(folder.filePath(QStringLiteral("wayland-file")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+
+    using Variables = std::map<std::string, std::string>;
+    const struct {
+        const char* name;
+        Variables variables;
+        bool reachable;
+    } cases[] = {
+        {"nothing named", {}, false},
+        {"an X server", {{"DISPLAY", x}}, true},
+        {"a display whose server is gone", {{"DISPLAY", gone}}, false},
+        {"a remote display nobody serves", {{"DISPLAY", "localhost" + gone}}, false},
+        {"a compositor in the runtime folder",
+         {{"WAYLAND_DISPLAY", "wayland-test"}, {"XDG_RUNTIME_DIR", runtime}},
+         true},
+        {"a compositor by its path", {{"WAYLAND_DISPLAY", runtime + "/wayland-test"}}, true},
+        {"a compositor's name without a runtime folder",
+         {{"WAYLAND_DISPLAY", "wayland-test"}},
+         false},
+        {"a plain file for a compositor",
+         {{"WAYLAND_DISPLAY", "wayland-file"}, {"XDG_RUNTIME_DIR", runtime}},
+         false},
+        {"a gone display beside a compositor",
+         {{"DISPLAY", gone}, {"WAYLAND_DISPLAY", runtime + "/wayland-test"}},
+         true},
+        {"xcb asked, only a compositor there",
+         {{"QT_QPA_PLATFORM", "xcb"},
+          {"DISPLAY", gone},
+          {"WAYLAND_DISPLAY", runtime + "/wayland-test"}},
+         false},
+        {"wayland asked, only an X server there",
+         {{"QT_QPA_PLATFORM", "wayland"},
+          {"DISPLAY", x},
+          {"WAYLAND_DISPLAY", "wayland-gone"},
+          {"XDG_RUNTIME_DIR", runtime}},
+         false},
+        {"the second of a list there",
+         {{"QT_QPA_PLATFORM", "wayland;xcb"},
+          {"DISPLAY", x},
+          {"WAYLAND_DISPLAY", "wayland-gone"},
+          {"XDG_RUNTIME_DIR", runtime}},
+         true},
+        {"xcb with options", {{"QT_QPA_PLATFORM", "xcb:nograb"}, {"DISPLAY", x}}, true},
+        {"a platform that draws nowhere", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+    };
+    const auto reader = [](const Variables& variables) {
+        return [&variables](const char* name) -> std::optional<std::string> {
+            const auto found = variables.find(name);
+            if (found == variables.end())
+                return std::nullopt;
+            return found->second;
+        };
+    };
+    // A server whose last client leaves resets and turns the next one away for a moment: a
+    // desktop always has a client, and so has this server for the whole test.
+    const Variables onTheServer{{"DISPLAY", x}};
+    const DewlightPlatform::DisplayCheck held(reader(onTheServer));
+    ASSERT_TRUE(held.reachable());
+    for (const auto& c : cases)
+        EXPECT_EQ(DewlightPlatform::DisplayCheck(reader(c.variables)).reachable(), c.reachable)
+            << c.name;
 }
 
 } // namespace
