@@ -35,6 +35,17 @@ QAccessible::Role qtRole(Role role) {
     return QAccessible::StaticText;
 }
 
+// Qt's AT-SPI bridge hands a value on only through the numeric value interface, so the time of a
+// choice menu or the grouped entries of a row would never be heard: the description, which
+// screen readers speak after the name and the role, carries the value ahead of the hint.
+QString description(const AccessibleNode& node) {
+    QStringList parts;
+    for (const QString* part : {&node.value, &node.hint})
+        if (!part->isEmpty())
+            parts << *part;
+    return parts.join(QStringLiteral(", "));
+}
+
 // What the window and the groups in it share: a list of elements as children.
 QAccessibleInterface* childOf(const Host* host, const std::vector<AccessibleNode>& nodes,
                               int index) {
@@ -126,7 +137,7 @@ public:
         case QAccessible::Value:
             return n->value;
         case QAccessible::Description:
-            return n->hint;
+            return description(*n);
         default:
             return {};
         }

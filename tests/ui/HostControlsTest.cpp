@@ -178,9 +178,15 @@ TEST_F(HostTest, TheAccessibilityTreeReadsRolesNamesAndStates) {
                      .accessibility({.combineChildren = true}),
                  button(verbatim("General"), [] {})
                      .accessibility({.traits = Accessibility::selected}),
-                 button(verbatim("Erase"), [] {}).disabled(), symbol("gearshape")});
+                 button(verbatim("Erase"), [] {}).disabled(), symbol("gearshape"),
+                 // Qt's bridge reads no text value: the description carries it.
+                 button(verbatim("9:00"), [] {})
+                     .accessibility({.label = QString("Start"), .value = QString("9:00")}),
+                 button(verbatim("A glass"), [] {})
+                     .accessibility({.value = QString("2 grouped entries"),
+                                     .hint = QString("A good time for a glass")})});
         },
-        {320, 320});
+        {320, 400});
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(host.get());
     ASSERT_NE(root, nullptr);
     struct Row {
@@ -208,6 +214,9 @@ TEST_F(HostTest, TheAccessibilityTreeReadsRolesNamesAndStates) {
         {QAccessible::Button, "General", false, true, false, ""},
         {QAccessible::Button, "Erase", true, false, false, ""},
         {QAccessible::Graphic, "", false, false, false, ""},
+        {QAccessible::Button, "Start", false, false, false, "9:00"},
+        {QAccessible::Button, "A glass", false, false, false,
+         "2 grouped entries, A good time for a glass"},
     };
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
