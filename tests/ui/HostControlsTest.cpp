@@ -1,6 +1,7 @@
 // Menus, text fields and the accessibility bridge.
 #include "HostFixture.h"
 #include "ui/Controls.h"
+#include "ui/HostAccessible.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -283,6 +284,63 @@ TEST_F(HostTest, ContainersAreOneElementWhoseChildrenStayReachable) {
     key(*host, Qt::Key_Tab);
     EXPECT_EQ(root->focusChild(), allow);
     EXPECT_TRUE(allow->state().focused);
+}
+
+// A reader keeps what it read of an element: a name or a value that a rebuild changes in place
+// is announced on that element, inside a group too; a new element is read fresh and needs none.
+TEST(AccessibleChanges, ANameOrDescriptionChangedInPlaceIsAnnounced) {
+    using Role = AccessibleNode::Role;
+    const auto element = [](QString identity, Role role, QString label, QString value = {},
+                            QString hint = {}) {
+        AccessibleNode node;
+        node.identity = identity;
+        node.role = role;
+        node.label = label;
+        node.value = value;
+        node.hint = hint;
+        return node;
+    };
+    const auto menu = [&](QString label, QString value, QString hint = {}) {
+        return element("start", Role::menuButton, label, value, hint);
+    };
+    const auto inGroup = [&](AccessibleNode node) {
+        AccessibleNode row = element("row", Role::group, {});
+        row.children = {node};
+        return row;
+    };
+    const AccessibleNode days = element("days", Role::staticText, "Days");
+    using Changes = std::vector<std::pair<QString, QAccessible::Event>>;
+    struct Case {
+        const char* what;
+        std::vector<AccessibleNode> before, after;
+        Changes expected;
+    };
+    const Case cases[] = {
+        {"a new value",
+         {menu("Start", "9:00"), days},
+         {menu("Start", "9:30"), days},
+         {{"start", QAccessible::DescriptionChanged}}},
+        {"nothing new", {menu("Start", "9:00"), days}, {menu("Start", "9:00"), days}, {}},
+        {"a new name",
+         {menu("Start", "9:00")},
+         {menu("Begin", "9:00")},
+         {{"start", QAccessible::NameChanged}}},
+        {"both",
+         {menu("Start", "9:00")},
+         {menu("Begin", "9:30")},
+         {{"start", QAccessible::NameChanged}, {"start", QAccessible::DescriptionChanged}}},
+        {"a new hint",
+         {menu("Start", "9:00")},
+         {menu("Start", "9:00", "Your first hour")},
+         {{"start", QAccessible::DescriptionChanged}}},
+        {"inside a group",
+         {inGroup(menu("Start", "9:00"))},
+         {inGroup(menu("Start", "9:30"))},
+         {{"start", QAccessible::DescriptionChanged}}},
+        {"one comes, one goes", {days}, {menu("Start", "9:00")}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(accessibleChanges(c.before, c.after), c.expected) << c.what;
 }
 
 TEST_F(HostTest, AccessibleActionsPressAndToggle) {
