@@ -223,7 +223,8 @@ void Host::moveFocus(const QString& stop, Qt::FocusReason reason) {
 }
 
 void Host::matchAccessibility() {
-    accessible_ = accessibilityTree(layout_->root());
+    const std::vector<AccessibleNode> before =
+        std::exchange(accessible_, accessibilityTree(layout_->root()));
     QSet<QString> present;
     firstAccessible(accessible_, [&](const AccessibleNode& node) {
         present.insert(node.identity);
@@ -241,6 +242,14 @@ void Host::matchAccessibility() {
         QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&reorder);
     }
+    // Only elements assistive technology has read are told: the rest are read fresh when asked.
+    if (QAccessible::isActive() && !accessibleIds_.isEmpty())
+        for (const auto& [identity, change] : accessibleChanges(before, accessible_))
+            if (const auto id = accessibleIds_.constFind(identity); id != accessibleIds_.constEnd())
+                if (QAccessibleInterface* element = QAccessible::accessibleInterface(*id)) {
+                    QAccessibleEvent event(element, change);
+                    QAccessible::updateAccessibility(&event);
+                }
 }
 
 const AccessibleNode* Host::accessibleNode(const QString& identity) const {

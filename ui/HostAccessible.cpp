@@ -126,7 +126,7 @@ public:
         case QAccessible::Value:
             return n->value;
         case QAccessible::Description:
-            return n->hint;
+            return accessibleDescription(*n);
         default:
             return {};
         }
@@ -212,6 +212,39 @@ void installHostAccessibleFactory() {
 
 QAccessibleInterface* makeElementAccessible(Host* host, const QString& identity) {
     return new ElementInterface(host, identity);
+}
+
+// Qt's AT-SPI bridge hands a value on only through the numeric value interface, so the time of a
+// choice menu or the grouped entries of a row would never be heard: the description, which
+// screen readers speak after the name and the role, carries the value ahead of the hint.
+QString accessibleDescription(const AccessibleNode& node) {
+    QStringList parts;
+    for (const QString* part : {&node.value, &node.hint})
+        if (!part->isEmpty())
+            parts << *part;
+    return parts.join(QStringLiteral(", "));
+}
+
+std::vector<std::pair<QString, QAccessible::Event>>
+accessibleChanges(const std::vector<AccessibleNode>& before,
+                  const std::vector<AccessibleNode>& after) {
+    QHash<QString, const AccessibleNode*> previous;
+    firstAccessible(before, [&](const AccessibleNode& node) {
+        previous.insert(node.identity, &node);
+        return false;
+    });
+    std::vector<std::pair<QString, QAccessible::Event>> changes;
+    firstAccessible(after, [&](const AccessibleNode& node) {
+        const auto was = previous.constFind(node.identity);
+        if (was == previous.constEnd())
+            return false; // new: read fresh when asked for
+        if ((*was)->label != node.label)
+            changes.emplace_back(node.identity, QAccessible::NameChanged);
+        if (accessibleDescription(**was) != accessibleDescription(node))
+            changes.emplace_back(node.identity, QAccessible::DescriptionChanged);
+        return false;
+    });
+    return changes;
 }
 
 } // namespace ui

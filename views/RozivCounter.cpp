@@ -156,7 +156,8 @@ ui::Node header(const RozivPanelState& state, const RozivFormat& format, const u
     return ui::vstack({KestraUI::Text(count)
                            .node()
                            .font(font(KestraFont::heading).withMonospacedDigits())
-                           .accessibility({.label = spoken})
+                           // The drop grid reads the count; the text would say it twice.
+                           .accessibilityHidden()
                            .id(CounterPart::count),
                        grid.id(CounterPart::drops), line.id(CounterPart::context)},
                       ui::HorizontalAlignment::leading, 4)

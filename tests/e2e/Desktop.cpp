@@ -609,6 +609,21 @@ bool Desktop::selected(qint64 pid, const QString& name) {
                        [&](const Seen& node) { return node.selected && node.name == name; });
 }
 
+std::optional<Seen> Desktop::named(qint64 pid, const QString& name, int timeoutMs) {
+    std::optional<Seen> found;
+    waitFor(
+        [&] {
+            for (const Seen& node : seen(pid))
+                if (node.name == name) {
+                    found = node;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
 bool Desktop::shows(qint64 pid, const QString& text, int timeoutMs) {
     return waitFor(
         [&] {

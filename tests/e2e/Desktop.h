@@ -41,7 +41,7 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 struct Seen {
     QString role;
     QString name;
-    QString value;
+    QString value; // the description: where Qt's bridge carries a control's value
     bool focused = false;
     bool selected = false; // a chosen day, a selected row
 };
@@ -131,6 +131,8 @@ public:
     bool focus(qint64 pid, const QString& name);
     // Whether a visible node named `name` is selected.
     bool selected(qint64 pid, const QString& name);
+    // The first visible node named `name`, waiting for it up to `timeoutMs`.
+    std::optional<Seen> named(qint64 pid, const QString& name, int timeoutMs);
     // Waits until a visible node's name or value of the app contains `text`.
     bool shows(qint64 pid, const QString& text, int timeoutMs);
     QString describe(qint64 pid); // every visible text, for failure messages
@@ -191,6 +193,9 @@ public:
     bool press(const QStringList& keys) { return desktop_.pressKeys(pid(), keys); }
     bool focus(const QString& name) { return desktop_.focus(pid(), name); }
     bool selected(const QString& name) { return desktop_.selected(pid(), name); }
+    std::optional<Seen> named(const QString& name, int timeoutMs) {
+        return desktop_.named(pid(), name, timeoutMs);
+    }
     const Home& home() const { return home_; }
 
 private:

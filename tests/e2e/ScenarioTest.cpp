@@ -229,6 +229,19 @@ TEST_F(Scenario, OnFirstStartTheTrayItemOpensThePanelAndTheWelcomeIsWalked) {
     EXPECT_TRUE(app.shows(QStringLiteral("Dewlight"), budget->leftMs(10000)))
         << desktop->describe(app.pid()).toStdString();
 
+    // A screen reader hears the working hours' menus with the times they hold.
+    ASSERT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), budget->leftMs(10000)))
+        << desktop->describe(app.pid()).toStdString();
+    for (const auto& [menu, time] : {std::pair{QStringLiteral("Start"), QStringLiteral("9:00 AM")},
+                                     std::pair{QStringLiteral("End"), QStringLiteral("6:00 PM")}}) {
+        const std::optional<Seen> heard = app.named(menu, budget->leftMs(5000));
+        ASSERT_TRUE(heard) << menu.toStdString() << " is not read\n"
+                           << desktop->describe(app.pid()).toStdString();
+        // The clock's narrow space is a space to the ear.
+        EXPECT_EQ(heard->value.simplified().toStdString(), time.toStdString())
+            << menu.toStdString();
+    }
+
     // The welcome opens with the panel; it is walked with keys, Saturday added to the week; with
     // a notification server on the bus, asking for the permission allows it.
     ASSERT_NO_FATAL_FAILURE(walkWelcome(app, QStringLiteral("All set!"), {"Saturday"}));

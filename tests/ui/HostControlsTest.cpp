@@ -1,6 +1,7 @@
 // Menus, text fields and the accessibility bridge.
 #include "HostFixture.h"
 #include "ui/Controls.h"
+#include "ui/HostAccessible.h"
 #include "ui/HostWidgets.h"
 #include "ui/TreeQuery.h"
 
@@ -224,9 +225,15 @@ TEST_F(HostTest, TheAccessibilityTreeReadsRolesNamesAndStates) {
                      .accessibility({.combineChildren = true}),
                  button(verbatim("General"), [] {})
                      .accessibility({.traits = Accessibility::selected}),
-                 button(verbatim("Erase"), [] {}).disabled(), symbol("gearshape")});
+                 button(verbatim("Erase"), [] {}).disabled(), symbol("gearshape"),
+                 // Qt's bridge reads no text value: the description carries it.
+                 button(verbatim("9:00"), [] {})
+                     .accessibility({.label = QString("Start"), .value = QString("9:00")}),
+                 button(verbatim("A glass"), [] {})
+                     .accessibility({.value = QString("2 grouped entries"),
+                                     .hint = QString("A good time for a glass")})});
         },
-        {320, 320});
+        {320, 400});
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(host.get());
     ASSERT_NE(root, nullptr);
     struct Row {
@@ -254,6 +261,9 @@ TEST_F(HostTest, TheAccessibilityTreeReadsRolesNamesAndStates) {
         {QAccessible::Button, "General", false, true, false, ""},
         {QAccessible::Button, "Erase", true, false, false, ""},
         {QAccessible::Graphic, "", false, false, false, ""},
+        {QAccessible::Button, "Start", false, false, false, "9:00"},
+        {QAccessible::Button, "A glass", false, false, false,
+         "2 grouped entries, A good time for a glass"},
     };
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -320,6 +330,63 @@ TEST_F(HostTest, ContainersAreOneElementWhoseChildrenStayReachable) {
     key(*host, Qt::Key_Tab);
     EXPECT_EQ(root->focusChild(), allow);
     EXPECT_TRUE(allow->state().focused);
+}
+
+// A reader keeps what it read of an element: a name or a value that a rebuild changes in place
+// is announced on that element, inside a group too; a new element is read fresh and needs none.
+TEST(AccessibleChanges, ANameOrDescriptionChangedInPlaceIsAnnounced) {
+    using Role = AccessibleNode::Role;
+    const auto element = [](QString identity, Role role, QString label, QString value = {},
+                            QString hint = {}) {
+        AccessibleNode node;
+        node.identity = identity;
+        node.role = role;
+        node.label = label;
+        node.value = value;
+        node.hint = hint;
+        return node;
+    };
+    const auto menu = [&](QString label, QString value, QString hint = {}) {
+        return element("start", Role::menuButton, label, value, hint);
+    };
+    const auto inGroup = [&](AccessibleNode node) {
+        AccessibleNode row = element("row", Role::group, {});
+        row.children = {node};
+        return row;
+    };
+    const AccessibleNode days = element("days", Role::staticText, "Days");
+    using Changes = std::vector<std::pair<QString, QAccessible::Event>>;
+    struct Case {
+        const char* what;
+        std::vector<AccessibleNode> before, after;
+        Changes expected;
+    };
+    const Case cases[] = {
+        {"a new value",
+         {menu("Start", "9:00"), days},
+         {menu("Start", "9:30"), days},
+         {{"start", QAccessible::DescriptionChanged}}},
+        {"nothing new", {menu("Start", "9:00"), days}, {menu("Start", "9:00"), days}, {}},
+        {"a new name",
+         {menu("Start", "9:00")},
+         {menu("Begin", "9:00")},
+         {{"start", QAccessible::NameChanged}}},
+        {"both",
+         {menu("Start", "9:00")},
+         {menu("Begin", "9:30")},
+         {{"start", QAccessible::NameChanged}, {"start", QAccessible::DescriptionChanged}}},
+        {"a new hint",
+         {menu("Start", "9:00")},
+         {menu("Start", "9:00", "Your first hour")},
+         {{"start", QAccessible::DescriptionChanged}}},
+        {"inside a group",
+         {inGroup(menu("Start", "9:00"))},
+         {inGroup(menu("Start", "9:30"))},
+         {{"start", QAccessible::DescriptionChanged}}},
+        {"one comes, one goes", {days}, {menu("Start", "9:00")}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(accessibleChanges(c.before, c.after), c.expected) << c.what;
 }
 
 TEST_F(HostTest, AccessibleActionsPressAndToggle) {

@@ -6,6 +6,8 @@
 #include "views/MenuView.h"
 #include "views/RozivCounter.h"
 
+#include <QRegularExpression>
+
 using namespace DewlightViews;
 using DewlightTest::RecordingViewModel;
 using Kind = RozivViewAction::Kind;
@@ -111,15 +113,22 @@ TEST_F(ViewsTest, WhileTheCountMovesAssistiveTechnologyIsToldOnlyTheNewCount) {
     ASSERT_NE(shownTexts(*moving.find(CounterPart::count)), QStringList{"0 glasses"})
         << "the count on screen still moves";
 
+    // One element tells the count, the grid, and it tells the new one; the moving text is not
+    // read at all.
     const auto tree = ui::accessibilityTree(moving.root());
-    for (const QString& part : {CounterPart::count, CounterPart::drops}) {
-        SCOPED_TRACE(part.toStdString());
-        const QString id = moving.find(part)->identity;
-        const ui::AccessibleNode* node = ui::firstAccessible(
-            tree, [&](const ui::AccessibleNode& n) { return ui::isWithin(n.identity, id); });
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->label, "0 glasses");
-    }
+    static const QRegularExpression count(QStringLiteral("^[\\d¼½¾]+ glasses$"));
+    QStringList counts;
+    QString reader;
+    ui::firstAccessible(tree, [&](const ui::AccessibleNode& n) {
+        if (count.match(n.label).hasMatch()) {
+            counts << n.label;
+            reader = n.identity;
+        }
+        return false;
+    });
+    EXPECT_EQ(counts, QStringList{"0 glasses"});
+    EXPECT_TRUE(ui::isWithin(reader, moving.find(CounterPart::drops)->identity))
+        << reader.toStdString();
 }
 
 TEST_F(ViewsTest, DropShowsItsFillFromTheBottom) {
