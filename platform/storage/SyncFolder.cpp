@@ -46,7 +46,9 @@ Look look(const std::filesystem::path& root, bool tokenKnown) {
     if (file.error() != QFileDevice::NoError)
         return {A::offline, std::nullopt};
     text = text.trimmed();
-    if (text.isEmpty() || text.size() > tokenLimit)
+    // No sync tool writes a token that is empty, that long or not UTF-8 (half a write, or
+    // garbage): it names no account, and is never taken for one that cannot be kept.
+    if (text.isEmpty() || text.size() > tokenLimit || !text.isValidUtf8())
         return {A::online, std::nullopt};
     return {A::online, text.toStdString()};
 }
