@@ -143,8 +143,10 @@ void SyncFolder::rescan() {
 }
 
 void SyncFolder::watch() {
-    // Renewed after every look: a replaced file or folder is another inode.
-    files_.clear();
+    // Renewed after every look: a replaced file or folder is another inode. A path that stays
+    // keeps its watch, so a change made after the look, while the token is being written say,
+    // still brings the next look.
+    files_.startRenewal();
     auto [above, entry] = nearestExisting(root_);
     files_.add(above, entryEvents | selfEvents, entry);
     std::error_code error;
@@ -163,6 +165,7 @@ void SyncFolder::watch() {
         if (auto folder = accountFolder())
             files_.add(*folder, entryEvents | selfEvents);
     }
+    files_.finishRenewal();
     if (present && isRemote(root_)) {
         if (!periodic_.isActive())
             periodic_.start();
