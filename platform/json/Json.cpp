@@ -5,7 +5,9 @@ namespace DewlightPlatform::Json {
 namespace {
 
 // The library's own tree builder, refusing to open an array or object deeper than the limit.
-// The reader keeps its nesting on the heap; what recurses is every later use of the tree.
+// The reader keeps its nesting on the heap; what recurses is every later use of the tree. The
+// library's parse has no depth limit, and its callback reader searches a container's members
+// each time one of them ends, which is quadratic for a ledger's array of drinks.
 class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<JsonValue> {
 public:
     using Base = nlohmann::detail::json_sax_dom_parser<JsonValue>;

@@ -22,8 +22,8 @@
 // work for it and for vectors and sets of it.
 //
 // Reading refuses a text nested deeper than `Json::maximumDepth` arrays and objects as malformed,
-// before building it: the tree's copies, its writer and the decoders recurse once per level,
-// so a hostile file nested as deep as its size allows would exhaust the stack.
+// building nothing deeper: the tree's copies, its writer and the decoders recurse once per
+// level, so a hostile file nested as deep as its size allows would exhaust the stack.
 //
 // Failures: a malformed text, a missing key or a value of the wrong kind throws `DecodingError`
 // (the ordinary decoding failure); rules of the values themselves throw their own errors (the
