@@ -74,29 +74,36 @@ class Builder {
 public:
     explicit Builder(std::vector<std::vector<DrinkRecord>>& arrays) : arrays_(arrays) {}
 
-    bool build(Element element, JsonValue& json) {
+    // `depth` counts the arrays and objects around `element`. Past the plain reader's limit the
+    // text goes the plain way, which refuses it.
+    bool build(Element element, JsonValue& json, std::size_t depth = 0) {
         switch (element.type()) {
         case Type::OBJECT: {
+            if (depth + 1 > maximumDepth)
+                return false;
             json = JsonValue::object();
             const simdjson::dom::object object = element.get_object().value_unsafe();
             for (const auto field : object) {
                 // A repeated key keeps its first place and its last value, as in nlohmann's tree.
                 JsonValue& slot = json[std::string(field.key)];
                 if (field.key == "drinks" && field.value.type() == Type::ARRAY) {
-                    if (!drinks(field.value, slot))
+                    // The array's records lie two levels below this object.
+                    if (depth + 3 > maximumDepth || !drinks(field.value, slot))
                         return false;
-                } else if (!build(field.value, slot)) {
+                } else if (!build(field.value, slot, depth + 1)) {
                     return false;
                 }
             }
             return true;
         }
         case Type::ARRAY: {
+            if (depth + 1 > maximumDepth)
+                return false;
             json = JsonValue::array();
             const simdjson::dom::array array = element.get_array().value_unsafe();
             for (const auto value : array) {
                 json.push_back(JsonValue());
-                if (!build(value, json.back()))
+                if (!build(value, json.back(), depth + 1))
                     return false;
             }
             return true;

@@ -2,13 +2,58 @@
 
 namespace DewlightPlatform::Json {
 
+namespace {
+
+// The library's own tree builder, refusing to open an array or object deeper than the limit.
+// The reader keeps its nesting on the heap; what recurses is every later use of the tree. The
+// library's parse has no depth limit, and its callback reader searches a container's members
+// each time one of them ends, which is quadratic for a ledger's array of drinks.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<JsonValue> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<JsonValue>;
+    explicit DepthLimitedBuilder(JsonValue& root) : Base(root) {}
+
+    bool start_object(std::size_t size) {
+        enter();
+        return Base::start_object(size);
+    }
+    bool end_object() {
+        --depth_;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t size) {
+        enter();
+        return Base::start_array(size);
+    }
+    bool end_array() {
+        --depth_;
+        return Base::end_array();
+    }
+
+private:
+    void enter() {
+        if (++depth_ > maximumDepth)
+            throw DecodingError(DecodingError::Kind::malformed,
+                                "nested deeper than " + std::to_string(maximumDepth) + " levels");
+    }
+
+    std::size_t depth_ = 0;
+};
+
+} // namespace
+
 JsonValue parse(std::string_view text) {
     // The library's reader ends the text at a NUL byte, so a document followed by one and more
     // bytes would pass as one value; JSON text holds no NUL byte anywhere.
     if (text.find('\0') != std::string_view::npos)
         throw DecodingError(DecodingError::Kind::malformed, "a NUL byte in JSON text");
     try {
-        return JsonValue::parse(text.begin(), text.end());
+        JsonValue result;
+        DepthLimitedBuilder builder(result);
+        // Strict: the value must be the whole text. Errors are thrown as the library's parse does.
+        if (!JsonValue::sax_parse(text.begin(), text.end(), &builder))
+            throw DecodingError(DecodingError::Kind::malformed, "not JSON text");
+        return result;
     } catch (const JsonValue::parse_error& error) {
         throw DecodingError(DecodingError::Kind::malformed, error.what());
     } catch (const JsonValue::out_of_range& error) {

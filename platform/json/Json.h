@@ -21,11 +21,16 @@
 // then `Json::encode(thing)`, `Json::decode<Thing>(json)` and `Json::field<Thing>(object, "key")`
 // work for it and for vectors and sets of it.
 //
+// Reading refuses a text nested deeper than `Json::maximumDepth` arrays and objects as malformed,
+// building nothing deeper: the tree's copies, its writer and the decoders recurse once per
+// level, so a hostile file nested as deep as its size allows would exhaust the stack.
+//
 // Failures: a malformed text, a missing key or a value of the wrong kind throws `DecodingError`
 // (the ordinary decoding failure); rules of the values themselves throw their own errors (the
 // core's `DomainError`), which pass through these helpers untouched and end the whole decoding.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -62,8 +67,13 @@ template <class T> struct JsonCodec;
 
 namespace Json {
 
-// Parses the whole byte range; anything but one JSON value is `malformed`, and a number beyond
-// every double (1e309) is `dataCorrupted`.
+// Far above every format of ours, which nest a few levels; well below any depth that strains
+// the stack.
+inline constexpr std::size_t maximumDepth = 64;
+
+// Parses the whole byte range; anything but one JSON value, or a value with arrays and objects
+// nested deeper than `maximumDepth`, is `malformed`, and a number beyond every double (1e309) is
+// `dataCorrupted`.
 JsonValue parse(std::string_view text);
 // Compact text, keys in insertion order.
 std::string serialize(const JsonValue& value);

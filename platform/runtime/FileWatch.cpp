@@ -31,6 +31,20 @@ void FileWatch::clear() {
     filters_.clear();
 }
 
+void FileWatch::startRenewal() {
+    replaced_.merge(filters_);
+    filters_.clear();
+}
+
+void FileWatch::finishRenewal() {
+    // Adding a path whose inode is watched already gives back its watch, with the events queued
+    // for it; only the watches no longer wanted go.
+    for (const auto& [watch, names] : replaced_)
+        if (!filters_.contains(watch))
+            ::inotify_rm_watch(descriptor_.get(), watch);
+    replaced_.clear();
+}
+
 void FileWatch::read() {
     alignas(inotify_event) char buffer[4096];
     while (true) {

@@ -28,6 +28,12 @@ public:
              const std::string& onlyEntry = {});
     // Stops watching everything; events already queued for old paths are dropped.
     void clear();
+    // Replaces the watched paths by those `add`ed until `finishRenewal`. A path in both sets
+    // keeps its watch throughout, so an event about it that came just before, or during, the
+    // renewal still arrives (clearing and adding again would drop it), and the events it was
+    // watched for add up with the new ones.
+    void startRenewal();
+    void finishRenewal();
     bool isOpen() const { return descriptor_.isOpen(); }
 
 private:
@@ -37,6 +43,8 @@ private:
     OwnedDescriptor descriptor_;
     // By watch descriptor: the entries of interest, one empty name meaning any.
     std::unordered_map<int, std::vector<std::string>> filters_;
+    // During a renewal, the watches of the set being replaced.
+    std::unordered_map<int, std::vector<std::string>> replaced_;
 };
 
 } // namespace DewlightPlatform

@@ -46,7 +46,9 @@ Look look(const std::filesystem::path& root, bool tokenKnown) {
     if (file.error() != QFileDevice::NoError)
         return {A::offline, std::nullopt};
     text = text.trimmed();
-    if (text.isEmpty() || text.size() > tokenLimit)
+    // No sync tool writes a token that is empty, that long or not UTF-8 (half a write, or
+    // garbage): it names no account, and is never taken for one that cannot be kept.
+    if (text.isEmpty() || text.size() > tokenLimit || !text.isValidUtf8())
         return {A::online, std::nullopt};
     return {A::online, text.toStdString()};
 }
@@ -141,8 +143,10 @@ void SyncFolder::rescan() {
 }
 
 void SyncFolder::watch() {
-    // Renewed after every look: a replaced file or folder is another inode.
-    files_.clear();
+    // Renewed after every look: a replaced file or folder is another inode. A path that stays
+    // keeps its watch, so a change made after the look, while the token is being written say,
+    // still brings the next look.
+    files_.startRenewal();
     auto [above, entry] = nearestExisting(root_);
     files_.add(above, entryEvents | selfEvents, entry);
     std::error_code error;
@@ -161,6 +165,7 @@ void SyncFolder::watch() {
         if (auto folder = accountFolder())
             files_.add(*folder, entryEvents | selfEvents);
     }
+    files_.finishRenewal();
     if (present && isRemote(root_)) {
         if (!periodic_.isActive())
             periodic_.start();

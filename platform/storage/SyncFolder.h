@@ -17,7 +17,8 @@ namespace DewlightPlatform {
 //
 // A folder that is present but cannot be read (a dangling link, an unmounted share, or an empty
 // folder where a token was just seen) is offline: the last token stays, nothing is read or written.
-// Only a token file missing from a readable, non-empty folder is a sign-out.
+// Only a token file missing from a readable, non-empty folder is a sign-out, or one whose text
+// names no account: empty, over 4 KiB or not UTF-8.
 //
 // Changes are seen through inotify, so at rest nothing wakes: the nearest existing folder above
 // the path (and above a dangling link's target) for their appearance, the folder, its token and

@@ -312,6 +312,22 @@ TEST(AppModelAccount, AStoreNoticeBeforeTheIdentityResetsWithoutRebuilding) {
     EXPECT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::available);
 }
 
+// A token that cannot be archived fails the session; the next identity change ends that.
+TEST(AppModelAccount, AFailedSessionEndsWithTheNextIdentityChange) {
+    ModelHarness::Options options;
+    options.account = "alice";
+    ModelHarness harness(options);
+    auto& model = harness.start();
+    harness.tokens.setArchivingFails(true);
+    harness.signIn("unarchivable");
+    EXPECT_TRUE(model.dataUnavailable());
+
+    harness.tokens.setArchivingFails(false);
+    harness.signIn(std::nullopt);
+    EXPECT_FALSE(model.dataUnavailable());
+    EXPECT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::localOnly);
+}
+
 TEST(AppModelAccount, SigningOutPassesNoIdentityToTheAuthority) {
     ModelHarness::Options options;
     options.account = "alice";

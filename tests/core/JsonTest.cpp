@@ -1,6 +1,7 @@
 #include "core/Json.h"
 
 #include "tests/core/Expect.h"
+#include "tests/support/NestedJson.h"
 
 #include <bit>
 #include <cmath>
@@ -8,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <set>
+#include <string>
 
 using namespace DewlightCore;
 using DewlightCoreTesting::throwsDecodingError;
+using DewlightTesting::nestedJson;
 using Kind = DecodingError::Kind;
 
 namespace {
@@ -147,6 +150,34 @@ TEST(JsonText, MalformedTextIsADecodingError) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(throwsDecodingError([&] { Json::parse(text); }, kind));
     }
+}
+
+TEST(JsonText, NestingDeeperThanTheLimitIsMalformed) {
+    const std::size_t limit = Json::maximumDepth;
+    struct Case {
+        std::size_t depth;
+        bool read;
+    };
+    const Case cases[] = {{limit - 1, true}, {limit, true}, {limit + 1, false}, {100'000, false}};
+    for (const auto& c : cases) {
+        for (const bool objects : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.depth << (objects ? " objects" : " arrays"));
+            const auto text = nestedJson(c.depth, objects);
+            if (c.read) {
+                // A copy and the writer recurse once per level.
+                const JsonValue copy = Json::parse(text);
+                EXPECT_EQ(Json::serialize(copy), text);
+            } else {
+                EXPECT_TRUE(throwsDecodingError([&] { Json::parse(text); }, Kind::malformed));
+            }
+        }
+    }
+    // The depth is that of the deepest value, not a count of every array and object.
+    std::string wide = "[";
+    for (int sibling = 0; sibling < 1000; ++sibling)
+        wide += nestedJson(limit - 1, sibling % 2 == 0) + ",";
+    wide += "{\"a\":[]}]";
+    EXPECT_EQ(Json::parse(wide).size(), 1001u);
 }
 
 TEST(JsonText, KeysKeepTheirInsertionOrderAndSetsAreSorted) {

@@ -3,6 +3,7 @@
 #include "platform/storage/LocalFileSystem.h"
 #include "storage/AtomicFileStore.h"
 #include "tests/storage/StorageFailure.h"
+#include "tests/support/NestedJson.h"
 #include "tests/support/WarningLog.h"
 #include "tests/support/Week.h"
 
@@ -14,6 +15,7 @@ namespace {
 using namespace DewlightCore;
 
 using DewlightTesting::mondayMidnight;
+using DewlightTesting::nestedJson;
 
 CommittedState sampleState() {
     const WorkdayID day(mondayMidnight);
@@ -109,6 +111,33 @@ TEST_F(FileStoreFixture, DamagedFilesAreCorruptedAndLeftInPlace) {
     }
     files.makeUnreadable(file);
     EXPECT_EQ(failureOf([&] { store.load("MARKER"); }), LocalStorageFailure::corrupted);
+}
+
+TEST_F(FileStoreFixture, AFileNestedDeeperThanTheReaderGoesIsCorruptedAndLeftInPlace) {
+    const std::size_t limit = Json::maximumDepth;
+    std::string plain =
+        Json::serialize(JsonValue{{"version", 1}, {"value", encoded(sampleState())}});
+    plain.pop_back();
+    struct Case {
+        std::size_t depth;
+        bool loads;
+    };
+    const Case cases[] = {{limit - 1, true}, {limit, true}, {limit + 1, false}, {100'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // A key no reader knows makes the document `depth` levels deep.
+        const auto bytes =
+            QByteArray::fromStdString(plain + ",\"extra\":" + nestedJson(c.depth - 1) + "}");
+        files.put(file, bytes);
+        if (c.loads) {
+            const auto loaded = store.load("MARKER");
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(encoded(loaded->value()), encoded(sampleState()));
+        } else {
+            EXPECT_EQ(failureOf([&] { store.load("MARKER"); }), LocalStorageFailure::corrupted);
+            EXPECT_EQ(files.read(file), bytes);
+        }
+    }
 }
 
 TEST_F(FileStoreFixture, OtherAccountsFilesAreNeverTouched) {

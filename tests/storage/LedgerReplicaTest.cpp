@@ -7,6 +7,7 @@
 #include "storage/CloudStorage.h"
 #include "storage/CommittedState.h"
 #include "tests/storage/StorageFailure.h"
+#include "tests/support/NestedJson.h"
 #include "tests/support/Week.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ namespace {
 using namespace DewlightCore;
 
 using DewlightTesting::mondayMidnight;
+using DewlightTesting::nestedJson;
 constexpr double dayLength = 86400;
 const Identity<AccountTag> icloud("icloud");
 
@@ -135,6 +137,39 @@ TEST_F(ReplicaFixture, ValuesThatDoNotMatchTheirKeyAreRefused) {
     c.store.remove(space.shardKey(dayAt(1), Identity<WriterTag>("writer-c")));
     c.store.set(space.shardKey(dayAt(0), Identity<WriterTag>("writer-d")), *shard);
     EXPECT_THROW(c.replica.load(initial), DomainError) << "another writer's key";
+}
+
+TEST_F(ReplicaFixture, AValueNestedDeeperThanTheReaderGoesIsRefusedAsGarbageIs) {
+    // Another computer's reset marker, read with no size limit before the reader's.
+    const ResetGeneration fifth(5, Identity<WriterTag>("x"));
+    const auto key = StorageNamespace(icloud, fifth).resetMarkerKey();
+    auto refusal = [&](const QByteArray& bytes) -> std::optional<DecodingError::Kind> {
+        a.store.set(key, bytes);
+        try {
+            EXPECT_EQ(a.replica.currentGeneration(initial), fifth);
+            return std::nullopt;
+        } catch (const DecodingError& error) {
+            return error.kind();
+        }
+    };
+    ASSERT_EQ(refusal("not json"), DecodingError::Kind::malformed);
+
+    const std::size_t limit = Json::maximumDepth;
+    QByteArray plain = encoded(fifth);
+    plain.chop(1);
+    struct Case {
+        std::size_t depth;
+        bool read;
+    };
+    const Case cases[] = {{limit - 1, true}, {limit, true}, {limit + 1, false}, {100'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // A key no reader knows makes the value `depth` levels deep.
+        const auto bytes =
+            plain + ",\"extra\":" + QByteArray::fromStdString(nestedJson(c.depth - 1)) + "}";
+        EXPECT_EQ(refusal(bytes),
+                  c.read ? std::nullopt : std::optional(DecodingError::Kind::malformed));
+    }
 }
 
 // A ledger whose only shard encodes to exactly `bytes` bytes: filler drinks whose id length is

@@ -1,16 +1,19 @@
 // The account's file, this computer's defaults and the sync folder's token, each replaced by a
-// symbolic link, as a user who keeps a copy on a backup disk or in a synced folder sets it up.
+// symbolic link, as a user who keeps a copy on a backup disk or in a synced folder sets it up;
+// and the token written over with garbage.
 #include "platform/storage/FileUserDefaults.h"
 #include "platform/storage/LinuxFileSystem.h"
 #include "platform/storage/LocalKeyValueHub.h"
 #include "platform/storage/SyncFolder.h"
 #include "platform/storage/SyncFolderIdentityTokenSource.h"
+#include "storage/AccountSession.h"
 #include "storage/RozivData.h"
 #include "storage/RozivPreferences.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace DewlightStorage {
 namespace {
@@ -195,6 +198,56 @@ TEST(LinkedFiles, ABrokenLinkIsNeverAFreshStartAndAGoodOneIsWrittenThrough) {
         here.open();
         EXPECT_EQ(here.drinkIds(), std::vector<std::string>{"d1"});
         EXPECT_TRUE(fs::is_symlink(file));
+    }
+}
+
+// A sync tool may write the token in place, so a look can find the first part of a long text
+// (a page of it), or garbage. Neither is an account that cannot be opened: it is no account
+// here, whatever came before it, and the account's data opens.
+TEST(SyncToken, GarbageIsNoAccountWhateverItsLengthOrOrder) {
+    QByteArray longGarbage(6000, '\0');
+    for (qsizetype i = 0; i < longGarbage.size(); ++i)
+        longGarbage[i] = char(0x80 + (i * 37) % 0x80); // bytes no UTF-8 text starts with
+    const QByteArray shortGarbage = longGarbage.left(4096);
+    struct Step {
+        QByteArray token;
+        bool namesAnAccount;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"short, then long", {{shortGarbage, false}, {longGarbage, false}}},
+        {"long, then short", {{longGarbage, false}, {shortGarbage, false}}},
+        {"a name, then half a character", {{"name", true}, {"name\xc3", false}}},
+    };
+    auto writeToken = [](Installation& here, const QByteArray& bytes) {
+        QFile token(here.syncFolder / "account");
+        ASSERT_TRUE(token.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        token.write(bytes);
+        token.close();
+        here.folder->rescan();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation here;
+        here.launch();
+        here.open();
+        const auto signedIn = here.data->current().session();
+        ASSERT_TRUE(signedIn.cloudAvailable);
+        for (const auto& step : c.steps) {
+            writeToken(here, step.token);
+            AccountIdentityStore identity(*here.defaults, *here.tokens);
+            const auto session = identity.current();
+            EXPECT_FALSE(session.failed);
+            EXPECT_EQ(session.cloudAvailable, step.namesAnAccount);
+            ASSERT_NO_THROW(here.open());
+            EXPECT_EQ(here.data->current().session(), session);
+        }
+        writeToken(here, "token\n");
+        here.open();
+        EXPECT_EQ(here.data->current().session(), signedIn);
     }
 }
 

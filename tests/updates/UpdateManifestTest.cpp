@@ -1,5 +1,7 @@
 #include "updates/UpdateManifest.h"
 
+#include "platform/json/Json.h"
+#include "tests/support/NestedJson.h"
 #include "updates/UpdateFailure.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ TEST(UpdateManifest, RefusesDocumentsOfTheWrongShape) {
         {"{", UpdateFailure::unreadable},
         {"not json", UpdateFailure::unreadable},
         {R"({"format":1,"apps":{}} trailing)", UpdateFailure::unreadable},
+        {std::string_view("{\"format\":1,\"apps\":{}}\0x", 24), UpdateFailure::unreadable},
         {R"({"format":"1","apps":{}})", UpdateFailure::unreadable},
         {R"({"format":1.0,"apps":{}})", UpdateFailure::unreadable},
         {R"({"format":true,"apps":{}})", UpdateFailure::unreadable},
@@ -84,12 +87,27 @@ TEST(UpdateManifest, AcceptsUpToTheSizeLimit) {
               UpdateFailure::unreadable);
 }
 
-TEST(UpdateManifest, DeepNestingWithinTheLimitDoesNotExhaustTheStack) {
-    const std::size_t depth = 30'000;
-    std::string data = R"({"format":1,"apps":{"deep":)";
-    data += std::string(depth, '[') + std::string(depth, ']') + R"(,"dewlight":"1.5"}})";
-    ASSERT_LE(data.size(), UpdateManifest::maximumBytes);
-    EXPECT_EQ(namedVersions(data), (std::map<std::string, std::string>{{"dewlight", "1.5"}}));
+TEST(UpdateManifest, NestingDeeperThanTheReaderGoesIsUnreadable) {
+    const std::size_t limit = DewlightPlatform::Json::maximumDepth;
+    struct Case {
+        std::size_t depth;
+        bool read;
+    };
+    // The deepest case is as deep as the size limit allows.
+    const Case cases[] = {{limit - 1, true}, {limit, true}, {limit + 1, false}, {30'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        // An entry that names no version makes the document `depth` levels deep.
+        const std::string data = R"({"format":1,"apps":{"deep":)" +
+                                 DewlightTesting::nestedJson(c.depth - 2) +
+                                 R"(,"dewlight":"1.5"}})";
+        ASSERT_LE(data.size(), UpdateManifest::maximumBytes);
+        if (c.read)
+            EXPECT_EQ(namedVersions(data),
+                      (std::map<std::string, std::string>{{"dewlight", "1.5"}}));
+        else
+            EXPECT_EQ(failureOf(data), UpdateFailure::unreadable);
+    }
 }
 
 TEST(UpdateManifest, EqualWhenTheVersionsCompareEqual) {
