@@ -3,6 +3,7 @@
 #include "TestCertificate.h"
 #include "TestHttpServer.h"
 #include "platform/BuildInfo.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/FakeClock.h"
 #include "tests/support/WarningLog.h"
 #include "updates/SiteUpdateFeed.h"
@@ -91,6 +92,8 @@ qsizetype threadCount() {
 class ManifestFetcherTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        // A finished fetch's cancelled time limit ends on a later turn.
+        DewlightPlatform::runUntilIdle();
         QElapsedTimer waited;
         waited.start();
         while (threadCount() > threadsBefore_ && waited.elapsed() < 5000)

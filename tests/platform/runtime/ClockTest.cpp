@@ -199,9 +199,12 @@ TEST(FakeClock, AnAdvanceOfExactlyTheDelayMeetsTheDeadlineAfterFractionalAdvance
             }
             bool afterFired = false;
             bool atFired = false;
-            const Timer after = clock.after(c.delay, [&] { afterFired = true; });
-            const Timer at = clock.at(clock.now() + c.delay, [&] { atFired = true; });
-            clock.advance(short_ ? c.delay - 1e-6 : c.delay);
+            {
+                const Timer after = clock.after(c.delay, [&] { afterFired = true; });
+                const Timer at = clock.at(clock.now() + c.delay, [&] { atFired = true; });
+                clock.advance(short_ ? c.delay - 1e-6 : c.delay);
+            }
+            runUntilIdle(); // the timers that did not fire end, cancelled
             EXPECT_EQ(afterFired, !short_);
             EXPECT_EQ(atFired, !short_);
         }

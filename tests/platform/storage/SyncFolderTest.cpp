@@ -51,6 +51,8 @@ protected:
         fs::create_directories(sync.parent_path());
         fs::create_symlink(shared, sync);
     }
+    // The looks still asked for when the test's machines went end, cancelled, on a later turn.
+    void TearDown() override { runUntilIdle(); }
     // Waits for the watches to see a change, running the looks they ask for.
     template <typename Done> bool waitUntil(Done done) {
         return DewlightPlatformTest::waitUntil(clock, debounce, done);
