@@ -20,7 +20,9 @@ DewlightScene::DewlightScene(DewlightApp& app, DewlightPlatform::PanelWindow& pa
     tray_.setMenuTexts(environment_.localize(QStringLiteral("Open Dewlight"), {}),
                        environment_.localize(QStringLiteral("Quit"), {}));
 
-    auto* host = new ui::Host([this] { return panelView(); }, environment_);
+    // The panel animates on the run's clock, which the tray scene was given.
+    auto* host =
+        new ui::Host([this] { return panelView(); }, environment_, nullptr, &tray_.clock());
     host_ = host;
     panel_.setContent(host);
     host->rebuild();

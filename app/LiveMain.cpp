@@ -6,6 +6,7 @@
 #include "platform/desktop/DesktopFont.h"
 #include "platform/desktop/DesktopLocale.h"
 #include "platform/runtime/EventLoop.h"
+#include "platform/runtime/SystemClock.h"
 #include "platform/shell/DesktopShell.h"
 #include "platform/storage/XdgPaths.h"
 #include "ui/Font.h"
@@ -44,7 +45,12 @@ extern "C" __attribute__((visibility("default"))) int dewlightLiveMain(int argc,
         std::fprintf(stderr, "dewlight: no home folder: set $HOME\n");
         return 1;
     }
-    DesktopShell shell;
+    // The run's one clock: the tray's wait for a host, the model's timers and the update
+    // schedule all count on it.
+    DewlightPlatform::SystemClock clock;
+    DesktopShell::Options shellOptions;
+    shellOptions.scene.clock = &clock;
+    DesktopShell shell(shellOptions);
     const InstanceDecision decision = shell.claimInstance(*paths.instanceLock);
     switch (decision.kind) {
     case InstanceDecision::Kind::handedOver:
@@ -65,7 +71,7 @@ extern "C" __attribute__((visibility("default"))) int dewlightLiveMain(int argc,
         .texts = texts,
         .fontPointSize = DewlightPlatform::desktopFontPointSize(),
     };
-    DewlightApp::LiveServices services(application, paths, texts,
+    DewlightApp::LiveServices services(application, clock, paths, texts,
                                        DewlightApp::desktopEnvironment(settings, symbols));
     int status = 0;
     {

@@ -38,14 +38,16 @@ std::unique_ptr<DewlightPlatform::LoginItemService> loginService() {
 
 } // namespace
 
-LiveServices::LiveServices(QApplication& application, const DewlightPlatform::XdgPaths& paths,
+LiveServices::LiveServices(QApplication& application, DewlightPlatform::Clock& clock,
+                           const DewlightPlatform::XdgPaths& paths,
                            std::shared_ptr<const DewlightPlatform::Localizer> texts,
                            const ui::Environment& environment)
-    : preferencesWindow(environment), welcomeStepsWindow(environment),
+    : preferencesWindow(environment), welcomeStepsWindow(environment), clock_(clock),
       defaults_(*paths.defaultsFile), files_(paths.dataFolder),
-      syncFolder_(paths.syncFolder.value_or(std::filesystem::path())), cloudStore_(syncFolder_),
-      tokens_(syncFolder_), events_(application, {.systemBus = QDBusConnection::systemBus()}),
-      termination_(application), systemBusConnected_(QDBusConnection::systemBus().isConnected()),
+      syncFolder_(paths.syncFolder.value_or(std::filesystem::path()), clock_),
+      cloudStore_(syncFolder_), tokens_(syncFolder_),
+      events_(application, {.systemBus = QDBusConnection::systemBus()}), termination_(application),
+      systemBusConnected_(QDBusConnection::systemBus().isConnected()),
       notifications_(std::make_shared<DewlightPlatform::LiveNotificationCenter>(
           QDBusConnection::sessionBus(), defaults_, clock_,
           std::make_unique<DewlightPlatform::TimerfdWallAlarm>(),
@@ -85,8 +87,7 @@ AppModel::Services LiveServices::modelServices() {
 std::unique_ptr<KestraUI::UpdateNotifier> LiveServices::makeUpdateNotifier() {
     auto checker = std::make_unique<DewlightUpdates::UpdateChecker>(
         "dewlight", std::string(DewlightPlatform::BuildInfo::version),
-        std::make_shared<DewlightUpdates::SiteUpdateFeed>(), defaults_,
-        [this] { return clock_.now(); });
+        std::make_shared<DewlightUpdates::SiteUpdateFeed>(clock_), defaults_, clock_);
     return std::make_unique<UpdateNotifierAdapter>(std::move(checker));
 }
 

@@ -9,7 +9,7 @@
 #include "platform/events/LiveSystemEvents.h"
 #include "platform/events/TerminationSource.h"
 #include "platform/notifications/LiveNotificationCenter.h"
-#include "platform/runtime/SystemClock.h"
+#include "platform/runtime/Clock.h"
 #include "platform/storage/FileUserDefaults.h"
 #include "platform/storage/LinuxFileSystem.h"
 #include "platform/storage/SyncFolder.h"
@@ -43,8 +43,9 @@ class LiveServices {
 public:
     // `paths` must name the data folder and the defaults file. `texts` are the run's texts, the
     // ones `environment` shows too; `environment` is what the preferences and welcome windows
-    // start from.
-    LiveServices(QApplication& application, const DewlightPlatform::XdgPaths& paths,
+    // start from. `clock` is the run's one clock; it outlives the services.
+    LiveServices(QApplication& application, DewlightPlatform::Clock& clock,
+                 const DewlightPlatform::XdgPaths& paths,
                  std::shared_ptr<const DewlightPlatform::Localizer> texts,
                  const ui::Environment& environment);
     ~LiveServices();
@@ -61,7 +62,7 @@ public:
     KestraUI::WelcomeStepsWindow welcomeStepsWindow;
 
 private:
-    DewlightPlatform::SystemClock clock_;
+    DewlightPlatform::Clock& clock_;
     DewlightPlatform::FileUserDefaults defaults_;
     DewlightPlatform::LinuxFileSystem files_;
     DewlightPlatform::SyncFolder syncFolder_;

@@ -54,8 +54,6 @@ double Animation::progress(double elapsed) const {
     return 1;
 }
 
-AnimationStore::AnimationStore(std::function<double()> clock) : clock_(std::move(clock)) {}
-
 bool AnimationStore::moving(const Transition& t, double at) const {
     return t.animation && at - t.start < t.animation->totalDuration();
 }

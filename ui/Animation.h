@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/runtime/Clock.h"
+
 #include <QString>
 #include <functional>
 #include <map>
@@ -34,7 +36,8 @@ class AnimationStore {
 public:
     enum class Channel { opacity, scale, number, bounce };
 
-    explicit AnimationStore(std::function<double()> clock);
+    // Transitions are timed on the continuous clock of `clock`, which outlives the store.
+    explicit AnimationStore(const DewlightPlatform::Clock& clock) : clock_(clock) {}
 
     // The value to show now. Without an animation (reduce motion, or none asked for) the target is
     // shown at once. The first time an identity asks, its target is shown without a transition.
@@ -58,10 +61,10 @@ private:
         std::optional<Animation> animation;
         long long trigger = 0;
     };
-    double now() const { return clock_(); }
+    double now() const { return clock_.monotonic(); }
     bool moving(const Transition& t, double at) const;
 
-    std::function<double()> clock_;
+    const DewlightPlatform::Clock& clock_;
     std::map<std::pair<QString, Channel>, Transition> transitions_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/Host.h"
 
+#include "platform/runtime/SystemClock.h"
 #include "ui/Controls.h"
 #include "ui/HostAccessible.h"
 #include "ui/HostContext.h"
@@ -8,7 +9,6 @@
 #include "ui/TextCache.h"
 #include "ui/TreeQuery.h"
 
-#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -25,7 +25,7 @@ namespace {
 // A wheel notch (120 units) scrolls three lines of 20 pixels, as Qt's own scroll areas do.
 constexpr double wheelPixelsPerNotch = 60;
 // Frames of a running animation.
-constexpr int frameMilliseconds = 16;
+constexpr double frameSeconds = 0.016;
 
 bool enabled(const Element& element) {
     return element.env().enabled;
@@ -35,30 +35,18 @@ bool isActionable(const Element& element) {
     return element.node->isActionable() && enabled(element);
 }
 
-Host::Clock defaultClock() {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    return [timer] { return double(timer->nsecsElapsed()) / 1e9; };
-}
-
 } // namespace
 
-Host::Host(View view, Environment environment, QWidget* parent, Clock clock)
-    : QWidget(parent), view_(std::move(view)), environment_(std::move(environment)),
-      textCache_(std::make_shared<TextCache>()) {
+Host::Host(View view, Environment environment, QWidget* parent, DewlightPlatform::Clock* clock)
+    : QWidget(parent),
+      ownClock_(clock ? nullptr : std::make_unique<DewlightPlatform::SystemClock>()),
+      clock_(clock ? *clock : *ownClock_), view_(std::move(view)),
+      environment_(std::move(environment)), textCache_(std::make_shared<TextCache>()) {
     installHostAccessibleFactory();
-    context_ = std::make_shared<HostContext>([this] { invalidate(); },
-                                             clock ? std::move(clock) : defaultClock());
+    context_ = std::make_shared<HostContext>([this] { invalidate(); }, clock_);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
-    frameTimer_.setSingleShot(true);
-    frameTimer_.setInterval(frameMilliseconds);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] {
-        if (context_->animations().layoutRunning())
-            relayout();
-        update();
-    });
     rebuild();
 }
 
@@ -327,8 +315,18 @@ void Host::setKeyboardUsed(bool used) {
 }
 
 void Host::scheduleFrame() {
-    if (context_->animations().running() && !frameTimer_.isActive())
-        frameTimer_.start();
+    if (!context_->animations().running() || frame_.isArmed())
+        return;
+    // A number moving now may have ended by the time of the frame: that frame still lays it
+    // out, or its last value on screen would be the one before its end.
+    const bool numberMoving = context_->animations().layoutRunning();
+    frame_ = clock_.after(frameSeconds, [this, numberMoving] {
+        // This frame is due: one asked for while it is drawn is the next.
+        frame_.cancel();
+        if (numberMoving || context_->animations().layoutRunning())
+            relayout();
+        update();
+    });
 }
 
 bool Host::event(QEvent* event) {

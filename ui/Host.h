@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/Clock.h"
 #include "ui/AccessibilityTree.h"
 #include "ui/Environment.h"
 #include "ui/HostPass.h"
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -37,9 +37,11 @@ class Host : public QWidget, private HostServices {
 
 public:
     using View = std::function<Node()>;
-    using Clock = std::function<double()>; // seconds, monotonic
 
-    Host(View view, Environment environment, QWidget* parent = nullptr, Clock clock = {});
+    // `clock` times the animations and their frames, and outlives the host; without one the
+    // host keeps the system's clock of its own.
+    Host(View view, Environment environment, QWidget* parent = nullptr,
+         DewlightPlatform::Clock* clock = nullptr);
     ~Host() override;
 
     void setEnvironment(Environment environment);
@@ -123,6 +125,8 @@ private:
     QLineEdit* lineEditOfStop(const QString& stop) const;
     QLineEdit* focusedLineEdit() const;
 
+    std::unique_ptr<DewlightPlatform::Clock> ownClock_;
+    DewlightPlatform::Clock& clock_;
     View view_;
     Environment environment_;
     std::shared_ptr<HostContext> context_;
@@ -141,7 +145,7 @@ private:
     QString tabFrom_; // the control last clicked, where Tab goes on while nothing is focused
     std::map<QString, bool> focusSeen_; // by binding node
     QPointer<QMenu> menu_;
-    QTimer frameTimer_;
+    DewlightPlatform::Timer frame_; // armed only while an animation runs
 
     std::vector<AccessibleNode> accessible_;
     mutable QHash<QString, QAccessible::Id> accessibleIds_;

@@ -2,8 +2,8 @@
 
 namespace ui {
 
-HostContext::HostContext(std::function<void()> invalidate, std::function<double()> clock)
-    : invalidate_(std::move(invalidate)), animations_(std::move(clock)) {}
+HostContext::HostContext(std::function<void()> invalidate, const DewlightPlatform::Clock& clock)
+    : invalidate_(std::move(invalidate)), animations_(clock) {}
 
 std::shared_ptr<void> HostContext::stateCell(const QString& identity, std::type_index type,
                                              const std::function<std::shared_ptr<void>()>& make) {

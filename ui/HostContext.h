@@ -16,7 +16,8 @@ namespace ui {
 // environment; without a host (pictures, layout tests) they use their initial values.
 class HostContext {
 public:
-    HostContext(std::function<void()> invalidate, std::function<double()> clock);
+    // `clock` times the animations; it outlives the context.
+    HostContext(std::function<void()> invalidate, const DewlightPlatform::Clock& clock);
 
     // The state cell of a view at `identity`, made by `make` on first use (and again when a
     // different kind of view takes that place).

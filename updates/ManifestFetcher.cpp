@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
-#include <QTimer>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorosignal.h>
@@ -51,6 +50,7 @@ bool isStatusOk(const QNetworkReply& reply) {
 QCoro::Task<QByteArray> ManifestFetcher::fetch() {
     // The frame keeps its own copy: nothing of the fetcher is touched after the first suspension.
     const Settings settings = settings_;
+    DewlightPlatform::Clock& clock = clock_;
     if (!settings.url.isValid() || settings.url.isEmpty())
         throw UpdateFailureError(UpdateFailure::unreachable);
 
@@ -93,16 +93,15 @@ QCoro::Task<QByteArray> ManifestFetcher::fetch() {
             fail(UpdateFailure::unreachable);
         readAvailable();
     });
-    QTimer total;
-    total.setSingleShot(true);
-    QObject::connect(&total, &QTimer::timeout, reply.get(),
-                     [&] { fail(UpdateFailure::unreachable); });
-    total.start(settings.totalTimeout);
+    // Qt's transfer timer above is its own; the whole fetch's limit is on the application's clock.
+    DewlightPlatform::Timer total =
+        clock.after(std::chrono::duration<double>(settings.totalTimeout).count(),
+                    [&] { fail(UpdateFailure::unreachable); });
 
     // The signal is delivered queued, so the reply is never destroyed inside its own signal.
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
-    total.stop();
+    total.cancel();
 
     if (!failure && isStatusOk(*reply))
         readAvailable();

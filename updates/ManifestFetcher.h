@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/Clock.h"
 #include "updates/UpdateFeed.h"
 #include "updates/UpdateManifest.h"
 
@@ -27,7 +28,9 @@ public:
         QList<QSslCertificate> extraTrustedRoots;
     };
 
-    explicit ManifestFetcher(Settings settings) : settings_(std::move(settings)) {}
+    // The total limit counts on `clock`, which outlives every fetch.
+    ManifestFetcher(Settings settings, DewlightPlatform::Clock& clock)
+        : settings_(std::move(settings)), clock_(clock) {}
 
     // The body; throws unreachable (transport error, time limit, any status but 200, a
     // redirect) or unreadable (more than `maximumBytes`).
@@ -35,6 +38,7 @@ public:
 
 private:
     Settings settings_;
+    DewlightPlatform::Clock& clock_;
 };
 
 } // namespace DewlightUpdates

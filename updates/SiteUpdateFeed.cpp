@@ -45,7 +45,7 @@ QCoro::Task<QByteArray> SiteUpdateFeed::fetch() {
         throw UpdateFailureError(UpdateFailure::unreachable);
     ManifestFetcher::Settings settings;
     settings.url = url;
-    ManifestFetcher fetcher(std::move(settings));
+    ManifestFetcher fetcher(std::move(settings), clock_);
     QByteArray body = co_await fetcher.fetch();
     co_return body;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/Clock.h"
 #include "updates/UpdateFeed.h"
 
 #include <QUrl>
@@ -19,7 +20,13 @@ public:
     // The site's "/downloads/versions.json", empty when the build has no site.
     static QUrl manifestURL();
 
+    // The fetch's time limit counts on `clock`, which outlives the feed and its fetches.
+    explicit SiteUpdateFeed(DewlightPlatform::Clock& clock) : clock_(clock) {}
+
     QCoro::Task<QByteArray> fetch() override;
+
+private:
+    DewlightPlatform::Clock& clock_;
 };
 
 } // namespace DewlightUpdates

@@ -41,16 +41,15 @@ std::optional<AppVersion> storedVersion(const DewlightPlatform::UserDefaults& de
 
 UpdateChecker::UpdateChecker(std::string app, std::optional<std::string> current,
                              std::shared_ptr<UpdateFeed> feed,
-                             DewlightPlatform::UserDefaults& defaults, std::function<double()> now,
-                             QObject* parent)
-    : QObject(parent), defaults_(defaults) {
+                             DewlightPlatform::UserDefaults& defaults,
+                             const DewlightPlatform::Clock& clock, QObject* parent)
+    : QObject(parent), defaults_(defaults), clock_(clock) {
     if (!isValidApp(app))
         qFatal("UpdateChecker: the application identifier must be ASCII lowercase letters and "
                "digits");
     app_ = std::move(app);
     current_ = current ? AppVersion::parse(*current) : std::nullopt;
     feed_ = std::move(feed);
-    now_ = std::move(now);
 
     if (const auto answered = defaults_.date(lastAnswerKey); answered && isUsableDate(*answered)) {
         last_ = UpdateSchedule::Answered{*answered};
@@ -67,7 +66,7 @@ QUrl UpdateChecker::downloadURL() const {
 }
 
 void UpdateChecker::checkIfDue() {
-    if (checking_ || !current_ || !UpdateSchedule::isDue(last_, now_()))
+    if (checking_ || !current_ || !UpdateSchedule::isDue(last_, clock_.now()))
         return;
     checking_ = true;
     // The task runs on by itself; it checks that the checker still exists after each wait.
@@ -113,10 +112,10 @@ void UpdateChecker::handleFailure(UpdateFailure failure) {
     checking_ = false;
     qCInfo(DewlightPlatform::updatesLog, "Update check failed: %s", name(failure).data());
     if (failure == UpdateFailure::unreachable) {
-        last_ = UpdateSchedule::Failed{now_()};
+        last_ = UpdateSchedule::Failed{clock_.now()};
     } else {
         // The endpoint did answer: wait the long window, and keep what it published before.
-        const double at = now_();
+        const double at = clock_.now();
         last_ = UpdateSchedule::Answered{at};
         defaults_.setDate(lastAnswerKey, at);
     }
@@ -125,7 +124,7 @@ void UpdateChecker::handleFailure(UpdateFailure failure) {
 
 void UpdateChecker::handleManifest(const UpdateManifest& manifest) {
     checking_ = false;
-    const double at = now_();
+    const double at = clock_.now();
     last_ = UpdateSchedule::Answered{at};
     const auto named = manifest.versions.find(app_);
     published_ =

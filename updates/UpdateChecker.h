@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/WeakOwner.h"
 #include "platform/storage/UserDefaults.h"
 #include "updates/AppVersion.h"
@@ -9,7 +10,6 @@
 
 #include <QObject>
 #include <QUrl>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +29,11 @@ class UpdateChecker final : public QObject {
 public:
     // `app` is the application's identifier in the manifest: ASCII lowercase letters and digits
     // only (anything else stops the process). `current` is the running version text; without
-    // a readable one the checker never looks and never offers. `now` gives seconds since
-    // 2001-01-01 UTC.
+    // a readable one the checker never looks and never offers. The schedule follows the wall
+    // clock of `clock`, which outlives the checker.
     UpdateChecker(std::string app, std::optional<std::string> current,
                   std::shared_ptr<UpdateFeed> feed, DewlightPlatform::UserDefaults& defaults,
-                  std::function<double()> now, QObject* parent = nullptr);
+                  const DewlightPlatform::Clock& clock, QObject* parent = nullptr);
 
     // The offer to show now, if any; `availableChanged` announces every real change.
     std::optional<OfferedUpdate> available() const { return available_; }
@@ -61,7 +61,7 @@ private:
     std::optional<AppVersion> current_;
     std::shared_ptr<UpdateFeed> feed_;
     DewlightPlatform::UserDefaults& defaults_;
-    std::function<double()> now_;
+    const DewlightPlatform::Clock& clock_;
     UpdateSchedule::Last last_;
     bool checking_ = false;
     std::optional<AppVersion> published_;

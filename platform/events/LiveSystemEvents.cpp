@@ -9,13 +9,15 @@
 namespace DewlightPlatform {
 
 LiveSystemEvents::LiveSystemEvents(QGuiApplication& application, Sources sources, QObject* parent)
-    : SystemEvents(parent), sleep_(new SleepWatcher(sources.systemBus, this)),
-      clock_(new ClockChangeWatcher({}, this)),
-      zone_(new TimeZoneWatcher(sources.zoneFolder, sources.systemBus, {}, this)) {
-    connect(sleep_, &SleepWatcher::woke, this, [this] { report(SystemEvent::wake); });
-    connect(clock_, &ClockChangeWatcher::clockChanged, this,
+    : SystemEvents(parent) {
+    // The watchers are children: they live as long as these events.
+    const auto* sleep = new SleepWatcher(sources.systemBus, this);
+    const auto* clock = new ClockChangeWatcher({}, this);
+    const auto* zone = new TimeZoneWatcher(sources.zoneFolder, sources.systemBus, {}, this);
+    connect(sleep, &SleepWatcher::woke, this, [this] { report(SystemEvent::wake); });
+    connect(clock, &ClockChangeWatcher::clockChanged, this,
             [this] { report(SystemEvent::clockChanged); });
-    connect(zone_, &TimeZoneWatcher::timeZoneChanged, this,
+    connect(zone, &TimeZoneWatcher::timeZoneChanged, this,
             [this] { report(SystemEvent::timeZoneChanged); });
     // Qt reports a state only when it changes, so each activation comes once.
     connect(&application, &QGuiApplication::applicationStateChanged, this,

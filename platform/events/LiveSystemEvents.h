@@ -9,10 +9,6 @@ class QGuiApplication;
 
 namespace DewlightPlatform {
 
-class ClockChangeWatcher;
-class SleepWatcher;
-class TimeZoneWatcher;
-
 // The machine's system events on a Linux desktop:
 // - wake: logind's PrepareForSleep(false);
 // - became active: the application's state turning active;
@@ -31,15 +27,6 @@ public:
 
     LiveSystemEvents(QGuiApplication& application, Sources sources, QObject* parent = nullptr);
     ~LiveSystemEvents() override;
-
-    const SleepWatcher& sleepWatcher() const { return *sleep_; }
-    const ClockChangeWatcher& clockWatcher() const { return *clock_; }
-    const TimeZoneWatcher& zoneWatcher() const { return *zone_; }
-
-private:
-    SleepWatcher* sleep_;
-    ClockChangeWatcher* clock_;
-    TimeZoneWatcher* zone_;
 };
 
 } // namespace DewlightPlatform

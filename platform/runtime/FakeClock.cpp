@@ -3,11 +3,26 @@
 #include "platform/runtime/EventLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace DewlightPlatform {
 
 namespace {
+
+// Beyond any sleep a test asks for (some 290,000 years), and far enough inside the range of the
+// counters that adding one to the clock's reading cannot overflow.
+constexpr std::int64_t never = std::int64_t{1} << 53;
+
+// Seconds as whole microseconds, to the nearest; not a number counts as none.
+std::int64_t micros(double seconds) {
+    const double scaled = std::round(seconds * 1e6);
+    if (std::isnan(scaled)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(
+        std::clamp(scaled, -static_cast<double>(never), static_cast<double>(never)));
+}
 
 QCoro::Task<bool> waitFor(Wakeup wakeup, CancelToken token) {
     const auto subscription = token.onCancel([wakeup] { wakeup.fire(false); });
@@ -17,7 +32,7 @@ QCoro::Task<bool> waitFor(Wakeup wakeup, CancelToken token) {
 
 } // namespace
 
-FakeClock::FakeClock(double wallStart) : wall_(wallStart) {}
+FakeClock::FakeClock(double wallStart) : wallBase_(wallStart) {}
 
 FakeClock::~FakeClock() {
     for (auto& sleeper : sleepers_) {
@@ -25,17 +40,29 @@ FakeClock::~FakeClock() {
     }
 }
 
+double FakeClock::now() const {
+    return wallBase_ + static_cast<double>(wallElapsed_) / 1e6;
+}
+
+double FakeClock::monotonic() const {
+    return static_cast<double>(uptime_) / 1e6;
+}
+
+Wakeup FakeClock::enqueue(Sleeper sleeper) {
+    if (remainingFor(sleeper) <= 0) {
+        sleeper.wakeup.fire(true);
+    } else {
+        sleepers_.push_back(sleeper);
+    }
+    return sleeper.wakeup;
+}
+
 QCoro::Task<bool> FakeClock::sleep(double seconds, CancelToken token) {
     if (token.isCancelled()) {
         co_return false;
     }
-    const double duration = seconds > 0 ? seconds : 0.0;
-    Wakeup wakeup;
-    if (duration == 0.0) {
-        wakeup.fire(true);
-    } else {
-        sleepers_.push_back(Sleeper{false, uptime_ + duration, nextOrder_++, wakeup});
-    }
+    const std::int64_t duration = std::max<std::int64_t>(0, micros(seconds));
+    const Wakeup wakeup = enqueue(Sleeper{false, uptime_ + duration, 0.0, Wakeup()});
     QCoro::Task<bool> wait = waitFor(wakeup, std::move(token));
     const bool slept = co_await wait;
     co_return slept;
@@ -45,12 +72,7 @@ QCoro::Task<bool> FakeClock::sleepUntil(double instant, CancelToken token) {
     if (token.isCancelled()) {
         co_return false;
     }
-    Wakeup wakeup;
-    if (!(instant > wall_)) {
-        wakeup.fire(true);
-    } else {
-        sleepers_.push_back(Sleeper{true, instant, nextOrder_++, wakeup});
-    }
+    const Wakeup wakeup = enqueue(Sleeper{true, 0, instant, Wakeup()});
     QCoro::Task<bool> wait = waitFor(wakeup, std::move(token));
     const bool slept = co_await wait;
     co_return slept;
@@ -60,41 +82,27 @@ void FakeClock::dropEnded() {
     std::erase_if(sleepers_, [](const Sleeper& sleeper) { return sleeper.wakeup.hasFired(); });
 }
 
-double FakeClock::remainingFor(const Sleeper& sleeper) const {
-    return sleeper.deadline - (sleeper.onWallClock ? wall_ : uptime_);
-}
-
-void FakeClock::wakeWithin(double step) {
-    dropEnded();
-    // Remaining times are taken before the clock moves, so rounding never leaves a sleeper just
-    // short of its deadline.
-    std::vector<std::pair<double, Sleeper>> due;
-    for (const auto& sleeper : sleepers_) {
-        const double remaining = std::max(0.0, remainingFor(sleeper));
-        if (remaining <= step) {
-            due.emplace_back(remaining, sleeper);
-        }
+std::int64_t FakeClock::remainingFor(const Sleeper& sleeper) const {
+    if (!sleeper.onWallClock) {
+        return sleeper.deadline - uptime_;
     }
-    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second.order < b.second.order;
-    });
-    wall_ += step;
-    uptime_ += step;
-    for (auto& entry : due) {
-        entry.second.wakeup.fire(true);
+    // Measured from the instant last set, so both sides of the difference are what the test
+    // wrote; an instant that is not a number is never reached.
+    if (std::isnan(sleeper.instant)) {
+        return never;
     }
-    dropEnded();
+    return micros(sleeper.instant - wallBase_) - wallElapsed_;
 }
 
 void FakeClock::advance(double seconds) {
-    double left = seconds > 0 ? seconds : 0.0;
+    std::int64_t left = std::max<std::int64_t>(0, micros(seconds));
     runUntilIdle();
     for (;;) {
         dropEnded();
-        double step = left;
+        std::int64_t step = left;
         bool found = false;
         for (const auto& sleeper : sleepers_) {
-            const double remaining = std::max(0.0, remainingFor(sleeper));
+            const std::int64_t remaining = std::max<std::int64_t>(0, remainingFor(sleeper));
             if (remaining <= step) {
                 step = remaining;
                 found = true;
@@ -103,29 +111,45 @@ void FakeClock::advance(double seconds) {
         if (!found) {
             break;
         }
-        wakeWithin(step);
+        // Every sleeper due at this step, in the order the sleeps began (the vector's order).
+        std::vector<Wakeup> due;
+        for (const auto& sleeper : sleepers_) {
+            if (std::max<std::int64_t>(0, remainingFor(sleeper)) == step) {
+                due.push_back(sleeper.wakeup);
+            }
+        }
+        wallElapsed_ += step;
+        uptime_ += step;
         left -= step;
+        for (auto& wakeup : due) {
+            wakeup.fire(true);
+        }
+        dropEnded();
         runUntilIdle();
     }
-    wall_ += left;
+    wallElapsed_ += left;
     uptime_ += left;
     runUntilIdle();
 }
 
 void FakeClock::setNow(double wall) {
-    wall_ = wall;
+    wallBase_ = wall;
+    wallElapsed_ = 0;
     dropEnded();
-    std::vector<Sleeper> due;
+    std::vector<std::pair<std::int64_t, Wakeup>> due;
     for (const auto& sleeper : sleepers_) {
-        if (sleeper.onWallClock && sleeper.deadline <= wall_) {
-            due.push_back(sleeper);
+        if (sleeper.onWallClock) {
+            const std::int64_t remaining = remainingFor(sleeper);
+            if (remaining <= 0) {
+                due.emplace_back(remaining, sleeper.wakeup);
+            }
         }
     }
-    std::sort(due.begin(), due.end(), [](const Sleeper& a, const Sleeper& b) {
-        return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
-    });
-    for (auto& sleeper : due) {
-        sleeper.wakeup.fire(true);
+    // The earliest instant first; ties in the order the sleeps began.
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : due) {
+        entry.second.fire(true);
     }
     dropEnded();
     runUntilIdle();

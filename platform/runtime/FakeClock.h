@@ -13,14 +13,20 @@ namespace DewlightPlatform {
 // machine does: the wall clock, which can also be set (a clock change), and the continuous clock
 // that sleeps and timers count on, which only advance() moves. Timers fire within advance() and
 // setNow(), as their sleeps end.
+//
+// Both timelines count whole microseconds, and every duration and instant it is given is rounded
+// to one: finer than any timer the application arms, and far coarser than the rounding of the
+// seconds a test adds up, so an advance that reaches a deadline meets it exactly however the
+// time before it was cut up (0.1 + 0.2 then 0.5 reaches a sleep of 0.8 begun at 0).
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(double wallStart = 0.0);
     // Ends every sleep still pending as cancelled, so no coroutine is left suspended.
     ~FakeClock() override;
 
-    double now() const override { return wall_; }
-    double monotonic() const override { return uptime_; }
+    // The wall clock as last set, plus what advance() added since.
+    double now() const override;
+    double monotonic() const override;
 
     QCoro::Task<bool> sleep(double seconds, CancelToken token) override;
     QCoro::Task<bool> sleepUntil(double instant, CancelToken token) override;
@@ -41,18 +47,20 @@ public:
 private:
     struct Sleeper {
         bool onWallClock;
-        double deadline;
-        std::uint64_t order;
+        std::int64_t deadline; // microseconds of the continuous clock, for a duration
+        double instant;        // the wall-clock instant, for sleepUntil
         Wakeup wakeup;
     };
     void dropEnded();
-    double remainingFor(const Sleeper& sleeper) const;
-    // Moves both timelines by `step` and wakes the sleeps due within it, in deadline order.
-    void wakeWithin(double step);
+    // Microseconds until the sleeper is due; zero or less when it is.
+    std::int64_t remainingFor(const Sleeper& sleeper) const;
+    Wakeup enqueue(Sleeper sleeper);
 
-    double wall_;
-    double uptime_ = 0.0;
-    std::uint64_t nextOrder_ = 0;
+    // The wall clock is the instant it was last set to plus the microseconds advanced since, so
+    // that now() reads what a test adds up itself (start + seconds) rather than a sum of steps.
+    double wallBase_;
+    std::int64_t wallElapsed_ = 0;
+    std::int64_t uptime_ = 0;
     std::vector<Sleeper> sleepers_;
 };
 

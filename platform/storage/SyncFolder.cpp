@@ -93,14 +93,9 @@ constexpr std::uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
 } // namespace
 
-SyncFolder::SyncFolder(std::filesystem::path root, Options options, QObject* parent)
-    : QObject(parent), root_(std::move(root)),
-      files_([this](std::uint32_t) { scheduleRescan(); }) {
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(options.debounceMs);
-    connect(&debounce_, &QTimer::timeout, this, &SyncFolder::rescan);
-    periodic_.setInterval(options.rescanIntervalMs);
-    connect(&periodic_, &QTimer::timeout, this, &SyncFolder::scheduleRescan);
+SyncFolder::SyncFolder(std::filesystem::path root, Clock& clock, Options options, QObject* parent)
+    : QObject(parent), root_(std::move(root)), files_([this](std::uint32_t) { scheduleRescan(); }),
+      clock_(clock), options_(options) {
     auto first = look(root_, false);
     availability_ = first.availability;
     token_ = first.token;
@@ -119,12 +114,19 @@ std::optional<std::filesystem::path> SyncFolder::accountFolder() const {
 }
 
 void SyncFolder::scheduleRescan() {
-    if (!debounce_.isActive())
-        debounce_.start();
+    if (!debounce_.isArmed())
+        debounce_ = clock_.after(options_.debounceMs / 1000.0, [this] { rescan(); });
+}
+
+void SyncFolder::armPeriodic() {
+    periodic_ = clock_.after(options_.rescanIntervalMs / 1000.0, [this] {
+        armPeriodic();
+        scheduleRescan();
+    });
 }
 
 void SyncFolder::rescan() {
-    debounce_.stop();
+    debounce_.cancel();
     auto next = look(root_, token_.has_value());
     availability_ = next.availability;
     bool tokenChangedNow = false;
@@ -167,10 +169,10 @@ void SyncFolder::watch() {
     }
     files_.finishRenewal();
     if (present && isRemote(root_)) {
-        if (!periodic_.isActive())
-            periodic_.start();
+        if (!periodic_.isArmed())
+            armPeriodic();
     } else {
-        periodic_.stop();
+        periodic_.cancel();
     }
     // An unmounted share comes back with a mount, which no inotify event tells.
     watchMounts(availability_ == Availability::offline);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/FileWatch.h"
 
 #include <QObject>
-#include <QTimer>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,8 +36,11 @@ public:
         int debounceMs = 250;
     };
 
-    explicit SyncFolder(std::filesystem::path root, Options options, QObject* parent = nullptr);
-    explicit SyncFolder(std::filesystem::path root) : SyncFolder(std::move(root), Options{}) {}
+    // The delay before a look and the slow period count on `clock`, which outlives the folder.
+    SyncFolder(std::filesystem::path root, Clock& clock, Options options,
+               QObject* parent = nullptr);
+    SyncFolder(std::filesystem::path root, Clock& clock)
+        : SyncFolder(std::move(root), clock, Options{}) {}
 
     const std::filesystem::path& root() const { return root_; }
     Availability availability() const { return availability_; }
@@ -60,14 +63,17 @@ signals:
 private:
     void watch();
     void watchMounts(bool wanted);
+    void armPeriodic();
 
     std::filesystem::path root_;
     Availability availability_ = Availability::notConfigured;
     std::optional<std::string> token_;
     FileWatch files_;
     OwnedDescriptor mounts_;
-    QTimer debounce_;
-    QTimer periodic_;
+    Clock& clock_;
+    Options options_;
+    Timer debounce_; // armed while a look is asked for
+    Timer periodic_; // armed only on a network or FUSE mount
 };
 
 } // namespace DewlightPlatform

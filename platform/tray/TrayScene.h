@@ -68,6 +68,8 @@ public:
     Mode mode() const { return mode_; }
     // The icon, once a host was there.
     TrayIcon* icon() const { return icon_.get(); }
+    // The clock it waits on: the one it was given, else its own.
+    Clock& clock() const { return clock_; }
 
 signals:
     void modeChanged(DewlightPlatform::TrayScene::Mode mode);

@@ -1,5 +1,6 @@
 #include "app/UpdateNotifierAdapter.h"
 
+#include "platform/runtime/FakeClock.h"
 #include "platform/storage/LocalUserDefaults.h"
 
 #include <QCoreApplication>
@@ -30,9 +31,10 @@ void settle() {
 
 TEST(UpdateNotifierAdapterTest, ThePanelSeesTheCheckersOfferAndReachesTheChecker) {
     LocalUserDefaults defaults;
+    const DewlightPlatform::FakeClock clock(t0);
     auto feed = std::make_shared<FixedFeed>();
     UpdateNotifierAdapter notifier(
-        std::make_unique<UpdateChecker>("dewlight", "1.4", feed, defaults, [] { return t0; }));
+        std::make_unique<UpdateChecker>("dewlight", "1.4", feed, defaults, clock));
     int announced = 0;
     QObject::connect(&notifier, &KestraUI::UpdateNotifier::availableChanged, [&] { ++announced; });
     EXPECT_FALSE(notifier.available());

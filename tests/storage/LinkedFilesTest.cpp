@@ -1,6 +1,7 @@
 // The account's file, this computer's defaults and the sync folder's token, each replaced by a
 // symbolic link, as a user who keeps a copy on a backup disk or in a synced folder sets it up;
 // and the token written over with garbage.
+#include "platform/runtime/FakeClock.h"
 #include "platform/storage/FileUserDefaults.h"
 #include "platform/storage/LinuxFileSystem.h"
 #include "platform/storage/LocalKeyValueHub.h"
@@ -44,6 +45,7 @@ struct Installation {
     AccountAuthority authority;
     RozivPreferences preferences;
     std::unique_ptr<FileUserDefaults> defaults;
+    DewlightPlatform::FakeClock clock; // the folder's looks are asked for by the test
     std::unique_ptr<SyncFolder> folder;
     std::unique_ptr<SyncFolderIdentityTokenSource> tokens;
     std::unique_ptr<LinuxFileSystem> files;
@@ -61,7 +63,7 @@ struct Installation {
     void launch() {
         data.reset();
         tokens.reset();
-        folder = std::make_unique<SyncFolder>(syncFolder);
+        folder = std::make_unique<SyncFolder>(syncFolder, clock);
         tokens = std::make_unique<SyncFolderIdentityTokenSource>(*folder);
         QObject::connect(folder.get(), &SyncFolder::tokenChanged, [this] { ++tokenChanges; });
         defaults = std::make_unique<FileUserDefaults>(defaultsFile);

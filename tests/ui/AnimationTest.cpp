@@ -1,5 +1,7 @@
 #include "ui/Animation.h"
 
+#include "platform/runtime/FakeClock.h"
+
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -7,48 +9,48 @@ using namespace ui;
 namespace {
 
 TEST(AnimationStore, ANewTargetMovesFromTheShownValue) {
-    double now = 0;
-    AnimationStore store([&] { return now; });
+    DewlightPlatform::FakeClock clock;
+    AnimationStore store(clock);
     const auto linear = Animation::linear(1);
     EXPECT_EQ(store.value("a", AnimationStore::Channel::opacity, 0, linear), 0); // first sight
     EXPECT_EQ(store.value("a", AnimationStore::Channel::opacity, 1, linear), 0);
     EXPECT_TRUE(store.running());
-    now = 0.5;
+    clock.advance(0.5);
     EXPECT_DOUBLE_EQ(store.value("a", AnimationStore::Channel::opacity, 1, linear), 0.5);
     // Turned back half-way: it starts from where it is.
     EXPECT_DOUBLE_EQ(store.value("a", AnimationStore::Channel::opacity, 0, linear), 0.5);
-    now = 1.0;
+    clock.advance(0.5);
     EXPECT_DOUBLE_EQ(store.value("a", AnimationStore::Channel::opacity, 0, linear), 0.25);
-    now = 2.0;
+    clock.advance(1);
     EXPECT_EQ(store.value("a", AnimationStore::Channel::opacity, 0, linear), 0);
     EXPECT_FALSE(store.running());
 }
 
 TEST(AnimationStore, WithoutAnAnimationTheTargetShowsAtOnce) {
-    double now = 0;
-    AnimationStore store([&] { return now; });
+    DewlightPlatform::FakeClock clock;
+    AnimationStore store(clock);
     store.value("a", AnimationStore::Channel::scale, 1, Animation::linear(1));
     EXPECT_EQ(store.value("a", AnimationStore::Channel::scale, 2, std::nullopt), 2);
     EXPECT_FALSE(store.running());
 }
 
 TEST(AnimationStore, APulseRunsOnlyWhenItsTriggerChanges) {
-    double now = 0;
-    AnimationStore store([&] { return now; });
+    DewlightPlatform::FakeClock clock;
+    AnimationStore store(clock);
     const auto curve = Animation::linear(1);
     EXPECT_EQ(store.pulse("drops", 4, curve), 0); // first sight: no bounce
-    now = 0.5;
+    clock.advance(0.5);
     EXPECT_EQ(store.pulse("drops", 4, curve), 0);
     EXPECT_EQ(store.pulse("drops", 5, curve), 0); // starts now
-    now = 1.0;
+    clock.advance(0.5);
     EXPECT_NEAR(store.pulse("drops", 5, curve), 1.0, 1e-9);
-    now = 1.6;
+    clock.advance(0.6);
     EXPECT_EQ(store.pulse("drops", 5, curve), 0);
 }
 
 TEST(AnimationStore, ForgetsIdentitiesThatLeft) {
-    double now = 0;
-    AnimationStore store([&] { return now; });
+    DewlightPlatform::FakeClock clock;
+    AnimationStore store(clock);
     store.value("gone", AnimationStore::Channel::opacity, 0, Animation::linear(1));
     store.value("gone", AnimationStore::Channel::opacity, 1, Animation::linear(1));
     store.retain([](const QString& id) { return id != "gone"; });

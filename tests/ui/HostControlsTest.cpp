@@ -469,7 +469,6 @@ TEST_F(HostTest, ButtonsDrawTheirPressedAndDisabledStates) {
 }
 
 TEST_F(HostTest, ReduceMotionShowsAnimatedValuesAtOnce) {
-    double now = 0;
     double target = 0;
     Environment env = environment();
     env.reduceMotion = true;
@@ -479,7 +478,7 @@ TEST_F(HostTest, ReduceMotionShowsAnimatedValuesAtOnce) {
                 .frame(20, 20)
                 .animatedOpacity(target, Animation::linear(1));
         },
-        env, nullptr, [&] { return now; });
+        env, nullptr, &clock);
     host.resize(20, 20);
     EXPECT_EQ(pixel(host, {10, 10}), QColor(Qt::white));
     target = 1;

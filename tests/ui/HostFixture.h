@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuiTest.h"
+#include "platform/runtime/FakeClock.h"
 #include "ui/Host.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,8 @@
 // Interaction tests drive a real host widget under the offscreen platform with injected events.
 class HostTest : public GuiTest {
 protected:
-    // A host of 320 × 240 showing `view`, shown so that appear handlers run.
+    // A host of 320 × 240 showing `view`, shown so that appear handlers run. Its animations
+    // run on `clock`.
     std::unique_ptr<ui::Host> makeHost(ui::Host::View view, QSize size = {320, 240});
 
     static QRectF frame(const ui::Host& host, QStringView id);
@@ -26,4 +28,7 @@ protected:
     static void key(ui::Host& host, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Runs what the event loop has queued (rebuilds asked for by state writes).
     static void settle();
+
+    // Time moves for the hosts only when a test moves it.
+    DewlightPlatform::FakeClock clock;
 };

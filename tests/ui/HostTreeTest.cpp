@@ -152,12 +152,11 @@ TEST_F(HostTest, IdealSizeFollowsTheProposedWidth) {
 }
 
 TEST_F(HostTest, ARunningAnimationSurvivesARebuild) {
-    double now = 0;
     double target = 0;
     auto env = environment();
     Host host(
         [&] { return verbatim("Bar").animatedOpacity(target, Animation::linear(1)).id("bar"); },
-        env, nullptr, [&] { return now; });
+        env, nullptr, &clock);
     host.resize(100, 40);
     QImage image(100, 40, QImage::Format_ARGB32_Premultiplied);
     auto paint = [&] {
@@ -168,7 +167,7 @@ TEST_F(HostTest, ARunningAnimationSurvivesARebuild) {
     target = 1;
     host.rebuild();
     paint(); // starts the transition at 0
-    now = 0.5;
+    clock.advance(0.5);
     host.rebuild(); // an unrelated rebuild keeps it running
     paint();
     int half = 0;
@@ -249,6 +248,38 @@ TEST_F(HostTest, GeometryReportsComeOncePerChangedFrameInTheNamedSpace) {
     EXPECT_EQ(inRow.size(), 1u);
     EXPECT_EQ(inWindow, (std::vector<QRectF>{{45, 30, 40, 10}, {45, 60, 40, 10}}));
     EXPECT_EQ(sizes.size(), 1u);
+}
+
+// A transition draws frames on the host's clock until it ends; at rest the host asks for none, so
+// the application does not wake.
+TEST_F(HostTest, AnimationFramesRunOnTheClockOnlyWhileATransitionMoves) {
+    double target = 0;
+    std::vector<double> shown;
+    auto host = makeHost([&] {
+        return animatedNumber(target, Animation::linear(1), [&](double value) {
+            shown.push_back(value);
+            return verbatim(QString::number(value));
+        });
+    });
+    settle();
+    EXPECT_EQ(clock.pendingSleeps(), 0u);
+
+    target = 10;
+    host->rebuild();
+    settle();
+    EXPECT_EQ(clock.pendingSleeps(), 1u) << "the next frame";
+    shown.clear();
+    clock.advance(0.5);
+    ASSERT_FALSE(shown.empty()) << "frames were laid out as the clock moved";
+    EXPECT_NEAR(shown.back(), 5, 0.2);
+    EXPECT_GT(shown.size(), 20u) << "about one frame every 16 ms";
+
+    clock.advance(0.6);
+    EXPECT_EQ(shown.back(), 10) << "the frame after its end shows where it ended";
+    EXPECT_EQ(clock.pendingSleeps(), 0u) << "no frame once it ended";
+    const std::size_t frames = shown.size();
+    clock.advance(5);
+    EXPECT_EQ(shown.size(), frames);
 }
 
 } // namespace

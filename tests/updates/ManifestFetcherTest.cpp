@@ -3,6 +3,8 @@
 #include "TestCertificate.h"
 #include "TestHttpServer.h"
 #include "platform/BuildInfo.h"
+#include "platform/runtime/EventLoop.h"
+#include "platform/runtime/FakeClock.h"
 #include "tests/support/WarningLog.h"
 #include "updates/SiteUpdateFeed.h"
 #include "updates/UpdateFailure.h"
@@ -44,8 +46,15 @@ Outcome fetch(UpdateFeed& feed) {
     return QCoro::waitFor(fetchOutcome(feed));
 }
 
+// The clock of the fetches whose total limit is not under test: it never moves, so only the
+// peer and Qt's own transfer timer end them.
+DewlightPlatform::FakeClock& stillClock() {
+    static DewlightPlatform::FakeClock clock;
+    return clock;
+}
+
 Outcome fetch(ManifestFetcher::Settings settings) {
-    ManifestFetcher fetcher(std::move(settings));
+    ManifestFetcher fetcher(std::move(settings), stillClock());
     return fetch(fetcher);
 }
 
@@ -78,10 +87,13 @@ qsizetype threadCount() {
 
 // A fetcher's network thread has finished once its manager is gone, but the system thread behind
 // it may still be ending, and OpenSSL frees its state for that thread only then: a process that
-// ended right after a test would leave that state unfreed, which the leak checker reports.
+// ended right after a test would leave that state unfreed, which the leak checker reports. No
+// clock drives the system's threads, so this waits for real.
 class ManifestFetcherTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        // A finished fetch's cancelled time limit ends on a later turn.
+        DewlightPlatform::runUntilIdle();
         QElapsedTimer waited;
         waited.start();
         while (threadCount() > threadsBefore_ && waited.elapsed() < 5000)
@@ -97,7 +109,7 @@ TEST_F(ManifestFetcherTest, SendsAPlainGetWithTheNamedHeadersAndNoCookies) {
     server.respondWith(TestHttpServer::response(200, R"({"format":1,"apps":{}})",
                                                 "Set-Cookie: seen=1; Path=/\r\n"
                                                 "Cache-Control: max-age=3600\r\n"));
-    ManifestFetcher fetcher(at(server.url()));
+    ManifestFetcher fetcher(at(server.url()), stillClock());
     EXPECT_EQ(fetch(fetcher).body, QByteArray(R"({"format":1,"apps":{}})"));
     // A second fetch neither sends the cookie nor is answered from a cache.
     EXPECT_EQ(fetch(fetcher).body, QByteArray(R"({"format":1,"apps":{}})"));
@@ -137,8 +149,8 @@ TEST_F(ManifestFetcherTest, OnlyStatus200IsAnAnswer) {
         server.respondWith(
             TestHttpServer::response(c.status, R"({"format":1,"apps":{}})", c.headers));
         EXPECT_EQ(fetch(at(server.url())).failure, UpdateFailure::unreachable) << c.status;
-        // A redirect is never followed: give a second request the time to arrive.
-        QTest::qWait(50);
+        // A redirect is never followed. A followed one would be asked for before the reply
+        // finished, so its request would be here by now.
         EXPECT_EQ(server.requests().size(), 1u) << c.status;
     }
 }
@@ -251,28 +263,17 @@ TEST_F(ManifestFetcherTest, AnUnpackedBodyOverTheLimitEndsTheFetchAtOnce) {
     }
 }
 
-TEST_F(ManifestFetcherTest, GivesUpAfterTheIdleAndTotalLimits) {
+// The idle limit is Qt's own transfer timer, which only real time moves: these wait for it, and
+// for a peer that sends slowly. The total limit is on the application's clock.
+TEST_F(ManifestFetcherTest, GivesUpAfterTheIdleLimitButReadsASlowAnswerThatKeepsMoving) {
     TestHttpServer silent; // accepts, reads the request, never answers
     ManifestFetcher::Settings idle = at(silent.url());
     idle.idleTimeout = 300ms;
-    QElapsedTimer clock;
-    clock.start();
+    QElapsedTimer waited;
+    waited.start();
     EXPECT_EQ(fetch(idle).failure, UpdateFailure::unreachable);
-    EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_LT(clock.elapsed(), 5000);
-
-    // Data keeps moving, so only the total limit can stop it.
-    TestHttpServer slow;
-    slow.setResponder([](QTcpSocket& socket, const QByteArray&) {
-        Testing::trickle(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", 1000, 50ms);
-    });
-    ManifestFetcher::Settings total = at(slow.url());
-    total.idleTimeout = 400ms;
-    total.totalTimeout = 900ms;
-    clock.restart();
-    EXPECT_EQ(fetch(total).failure, UpdateFailure::unreachable);
-    EXPECT_GE(clock.elapsed(), 850);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_LT(waited.elapsed(), 5000);
 
     // A slow answer that keeps moving within both limits is read whole.
     TestHttpServer steady;
@@ -283,6 +284,28 @@ TEST_F(ManifestFetcherTest, GivesUpAfterTheIdleAndTotalLimits) {
     within.idleTimeout = 400ms;
     within.totalTimeout = 5s;
     EXPECT_EQ(fetch(within).body, QByteArray("xxxxxx"));
+}
+
+// An answer that has begun but never ends, well within the idle limit: only the total limit,
+// counted on the clock from the start of the fetch, ends it, and only once it is reached.
+TEST_F(ManifestFetcherTest, GivesUpWhenTheClockReachesTheTotalLimit) {
+    TestHttpServer held;
+    held.setResponder([](QTcpSocket& socket, const QByteArray&) {
+        socket.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nxx");
+    });
+    ManifestFetcher::Settings settings = at(held.url());
+    settings.idleTimeout = 60s;
+    settings.totalTimeout = 900ms;
+    DewlightPlatform::FakeClock clock;
+    ManifestFetcher fetcher(settings, clock);
+    QCoro::Task<Outcome> outcome = fetchOutcome(fetcher);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.requests().empty(); }));
+    clock.advance(0.9 - 1e-6);
+    EXPECT_FALSE(outcome.isReady());
+    clock.advance(1e-6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.isReady(); }));
+    EXPECT_EQ(QCoro::waitFor(outcome).failure, UpdateFailure::unreachable);
+    EXPECT_EQ(clock.pendingSleeps(), 0u);
 }
 
 TEST_F(ManifestFetcherTest, VerifiesTheServerCertificate) {
@@ -327,7 +350,7 @@ TEST(SiteUpdateFeed, WithoutASiteTheFeedIsUnreachableAtOnce) {
     if (!SiteUpdateFeed::site().isEmpty())
         GTEST_SKIP() << "this build has an update site";
     EXPECT_TRUE(SiteUpdateFeed::manifestURL().isEmpty());
-    SiteUpdateFeed feed;
+    SiteUpdateFeed feed(stillClock());
     // Finished before any event is processed: no request was made.
     auto task = fetchOutcome(feed);
     EXPECT_TRUE(task.isReady());

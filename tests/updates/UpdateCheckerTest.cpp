@@ -1,5 +1,6 @@
 #include "updates/UpdateChecker.h"
 
+#include "platform/runtime/FakeClock.h"
 #include "platform/storage/LocalUserDefaults.h"
 #include "updates/SiteUpdateFeed.h"
 #include "updates/UpdateFailure.h"
@@ -14,6 +15,7 @@
 namespace DewlightUpdates {
 namespace {
 
+using DewlightPlatform::FakeClock;
 using DewlightPlatform::LocalUserDefaults;
 using DewlightPlatform::UserDefaultsDate;
 
@@ -81,8 +83,8 @@ protected:
     }
 
     std::unique_ptr<UpdateChecker> makeChecker(std::optional<std::string> current = "1.4") {
-        auto checker = std::make_unique<UpdateChecker>("dewlight", std::move(current), feed,
-                                                       defaults, [this] { return now; });
+        auto checker =
+            std::make_unique<UpdateChecker>("dewlight", std::move(current), feed, defaults, clock);
         QObject::connect(checker.get(), &UpdateChecker::availableChanged,
                          [this] { ++announcements; });
         return checker;
@@ -101,7 +103,7 @@ protected:
 
     std::shared_ptr<ScriptedFeed> feed = std::make_shared<ScriptedFeed>();
     LocalUserDefaults defaults;
-    double now = t0;
+    FakeClock clock{t0};
     int announcements = 0;
     std::vector<std::pair<QtMsgType, QString>> log;
     QtMessageHandler previousHandler = nullptr;
@@ -142,7 +144,7 @@ TEST_F(UpdateCheckerTest, WhatTheManifestNamesDecidesTheOffer) {
         LocalUserDefaults store({{"NorvaneUpdatePublished", std::string("1.2")}});
         auto scripted = std::make_shared<ScriptedFeed>();
         scripted->push(c.manifest);
-        UpdateChecker checker("dewlight", "1.4", scripted, store, [] { return t0; });
+        UpdateChecker checker("dewlight", "1.4", scripted, store, clock);
         checker.checkIfDue();
         settle();
         EXPECT_EQ(offeredVersion(checker), c.offered) << c.manifest.toStdString();
@@ -165,12 +167,12 @@ TEST_F(UpdateCheckerTest, ASetAsideVersionStaysHiddenUntilALaterOne) {
     EXPECT_EQ(defaults.text("NorvaneUpdateSetAside"), "1.5");
     EXPECT_EQ(announcements, 2);
 
-    now = t0 + 15 * day;
+    clock.setNow(t0 + 15 * day);
     checker->checkIfDue();
     settle();
     EXPECT_FALSE(checker->available());
 
-    now = t0 + 30 * day;
+    clock.setNow(t0 + 30 * day);
     checker->checkIfDue();
     settle();
     EXPECT_EQ(offeredVersion(*checker), "1.6");
@@ -197,12 +199,12 @@ TEST_F(UpdateCheckerTest, AnUnreachableSiteIsRetriedAfterAnHourAndNeverStored) {
     EXPECT_EQ(log[0].first, QtInfoMsg);
     EXPECT_EQ(log[0].second, "Update check failed: unreachable");
 
-    now = t0 + 59 * 60;
+    clock.setNow(t0 + 59 * 60);
     checker->checkIfDue();
     settle();
     EXPECT_EQ(feed->fetches(), 1);
 
-    now = t0 + 60 * 60;
+    clock.setNow(t0 + 60 * 60);
     checker->checkIfDue();
     settle();
     EXPECT_EQ(feed->fetches(), 2);
@@ -217,13 +219,13 @@ TEST_F(UpdateCheckerTest, AnAnswerThatIsNoManifestKeepsThePublishedVersion) {
         auto scripted = std::make_shared<ScriptedFeed>();
         scripted->push(manifestNaming("1.5"));
         scripted->push(answer);
-        double clock = t0;
-        UpdateChecker checker("dewlight", "1.4", scripted, store, [&clock] { return clock; });
+        FakeClock local(t0);
+        UpdateChecker checker("dewlight", "1.4", scripted, store, local);
         checker.checkIfDue();
         settle();
         log.clear();
 
-        clock = t0 + 15 * day;
+        local.setNow(t0 + 15 * day);
         checker.checkIfDue();
         settle();
         EXPECT_EQ(offeredVersion(checker), "1.5") << logged;
@@ -233,7 +235,7 @@ TEST_F(UpdateCheckerTest, AnAnswerThatIsNoManifestKeepsThePublishedVersion) {
         EXPECT_EQ(log[0].second, QString("Update check failed: ") + logged);
 
         // An answer, even an unusable one, waits the long window.
-        clock = t0 + 29 * day;
+        local.setNow(t0 + 29 * day);
         checker.checkIfDue();
         settle();
         EXPECT_EQ(scripted->fetches(), 2) << logged;
@@ -247,7 +249,7 @@ TEST_F(UpdateCheckerTest, OneCheckRunsAtATime) {
     checker->checkIfDue();
     checker->checkIfDue();
     settle();
-    now = t0 + 2 * 3600; // even once due again, a running check is not doubled
+    clock.setNow(t0 + 2 * 3600); // even once due again, a running check is not doubled
     checker->checkIfDue();
     settle();
     EXPECT_EQ(feed->fetches(), 1);
@@ -270,7 +272,7 @@ TEST_F(UpdateCheckerTest, ARelaunchOffersTheStoredVersionWithoutFetching) {
     settle();
     EXPECT_EQ(feed->fetches(), 0);
 
-    now = t0 + 12 * day; // 15 days after the stored answer
+    clock.setNow(t0 + 12 * day); // 15 days after the stored answer
     checker->checkIfDue();
     settle();
     EXPECT_EQ(feed->fetches(), 1);
@@ -298,7 +300,7 @@ TEST_F(UpdateCheckerTest, StoredValuesThatCannotBeReadCountAsAbsent) {
     for (const auto& c : cases) {
         LocalUserDefaults store(c.stored);
         auto scripted = std::make_shared<ScriptedFeed>();
-        UpdateChecker checker("dewlight", "1.4", scripted, store, [] { return t0; });
+        UpdateChecker checker("dewlight", "1.4", scripted, store, clock);
         EXPECT_FALSE(checker.available()) << c.what;
         checker.checkIfDue();
         settle();
@@ -309,14 +311,14 @@ TEST_F(UpdateCheckerTest, StoredValuesThatCannotBeReadCountAsAbsent) {
     LocalUserDefaults store({{"NorvaneUpdateLastAnswer", UserDefaultsDate{t0}},
                              {"NorvaneUpdatePublished", std::string("1.6")},
                              {"NorvaneUpdateSetAside", std::string("later")}});
-    UpdateChecker checker("dewlight", "1.4", feed, store, [] { return t0; });
+    UpdateChecker checker("dewlight", "1.4", feed, store, clock);
     EXPECT_EQ(offeredVersion(checker), "1.6");
 }
 
 TEST_F(UpdateCheckerTest, ClockSetBackBeforeTheAnswerMakesACheckDue) {
     defaults.setDate("NorvaneUpdateLastAnswer", t0);
     auto checker = makeChecker();
-    now = t0 - 1;
+    clock.setNow(t0 - 1);
     checker->checkIfDue();
     settle();
     EXPECT_EQ(feed->fetches(), 1);
@@ -328,7 +330,7 @@ TEST_F(UpdateCheckerTest, WithoutARunningVersionItNeverLooksNorOffers) {
         LocalUserDefaults store({{"NorvaneUpdateLastAnswer", UserDefaultsDate{t0 - 30 * day}},
                                  {"NorvaneUpdatePublished", std::string("9.0")}});
         auto scripted = std::make_shared<ScriptedFeed>();
-        UpdateChecker checker("dewlight", current, scripted, store, [] { return t0; });
+        UpdateChecker checker("dewlight", current, scripted, store, clock);
         checker.checkIfDue();
         settle();
         checker.setAside();
@@ -345,12 +347,12 @@ TEST_F(UpdateCheckerTest, AnUnchangedOfferIsNotAnnouncedAgain) {
     checker->checkIfDue();
     settle();
     EXPECT_EQ(announcements, 1);
-    now += 15 * day;
+    clock.setNow(clock.now() + 15 * day);
     checker->checkIfDue();
     settle();
     EXPECT_EQ(offeredVersion(*checker), "1.5.0");
     EXPECT_EQ(announcements, 2);
-    now += 15 * day;
+    clock.setNow(clock.now() + 15 * day);
     checker->checkIfDue();
     settle();
     EXPECT_EQ(announcements, 2);
@@ -372,10 +374,10 @@ TEST_F(UpdateCheckerTest, ACheckerGoneDuringAFetchIgnoresItsResult) {
 TEST(UpdateCheckerDeathTest, RefusesAnIdentifierOutsideLowercaseLettersAndDigits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     LocalUserDefaults store;
+    const FakeClock clock(t0);
     for (const char* app : {"", "Dewlight", "dew-light", "dewlight "}) {
-        EXPECT_DEATH(
-            UpdateChecker(app, "1.4", std::make_shared<ScriptedFeed>(), store, [] { return t0; }),
-            "identifier")
+        EXPECT_DEATH(UpdateChecker(app, "1.4", std::make_shared<ScriptedFeed>(), store, clock),
+                     "identifier")
             << app;
     }
 }

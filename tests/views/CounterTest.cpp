@@ -1,6 +1,7 @@
 // The counter: the count, the drop grid, the context line, the three rows and their keys.
 #include "ViewsFixture.h"
 #include "kit/brand/BrandPalette.h"
+#include "platform/runtime/FakeClock.h"
 #include "ui/HostContext.h"
 #include "ui/TreeQuery.h"
 #include "views/MenuView.h"
@@ -98,9 +99,9 @@ TEST_F(ViewsTest, CounterShowsTheCountAndLaysTheDropsOutInRows) {
 }
 
 TEST_F(ViewsTest, WhileTheCountMovesAssistiveTechnologyIsToldOnlyTheNewCount) {
-    double now = 0;
+    DewlightPlatform::FakeClock clock;
     ui::Environment env = keyed();
-    env.host = std::make_shared<ui::HostContext>(nullptr, [&] { return now; });
+    env.host = std::make_shared<ui::HostContext>(nullptr, clock);
     auto state = plainState();
     const auto layAt = [&](std::int64_t quarters) {
         state.quarters = quarters;
@@ -108,7 +109,7 @@ TEST_F(ViewsTest, WhileTheCountMovesAssistiveTechnologyIsToldOnlyTheNewCount) {
     };
     // An erase on another computer: from 109 quarters to none.
     layAt(109);
-    now = 0.1;
+    clock.advance(0.1);
     const ui::Layout moving = layAt(0);
     ASSERT_NE(shownTexts(*moving.find(CounterPart::count)), QStringList{"0 glasses"})
         << "the count on screen still moves";

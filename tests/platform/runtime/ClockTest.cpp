@@ -173,6 +173,44 @@ TEST(FakeClock, ATimerRearmedFromItsCallbackFiresAgainWithinTheSameAdvance) {
     EXPECT_FALSE(timer.isArmed());
 }
 
+// A timer, or a wall-clock sleep, asked for after earlier advances that do not add up exactly in
+// seconds, is met by an advance of exactly its delay, and not by one a microsecond short.
+TEST(FakeClock, AnAdvanceOfExactlyTheDelayMeetsTheDeadlineAfterFractionalAdvances) {
+    struct Case {
+        const char* why;
+        double wallStart;
+        std::vector<double> before;
+        double delay;
+    };
+    const Case cases[] = {
+        {"tenths", 0, {0.1, 0.2}, 0.5},
+        {"a short wait after tenths", 0, {0.1, 0.2}, 0.05},
+        {"thirds", 0, {1.0 / 3, 1.0 / 3, 1.0 / 3}, 0.05},
+        {"many small steps", 0, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 0.7},
+        {"a present-day wall clock", 789264000.3, {0.1, 0.2, 0.06}, 0.1},
+        {"a long day of steps", 789264000, {3600.1, 0.7, 86399.2}, 0.3},
+    };
+    for (const Case& c : cases) {
+        for (const bool short_ : {false, true}) {
+            SCOPED_TRACE(std::string(c.why) + (short_ ? ", a microsecond short" : ""));
+            FakeClock clock(c.wallStart);
+            for (const double step : c.before) {
+                clock.advance(step);
+            }
+            bool afterFired = false;
+            bool atFired = false;
+            {
+                const Timer after = clock.after(c.delay, [&] { afterFired = true; });
+                const Timer at = clock.at(clock.now() + c.delay, [&] { atFired = true; });
+                clock.advance(short_ ? c.delay - 1e-6 : c.delay);
+            }
+            runUntilIdle(); // the timers that did not fire end, cancelled
+            EXPECT_EQ(afterFired, !short_);
+            EXPECT_EQ(atFired, !short_);
+        }
+    }
+}
+
 TEST(SystemClock, WallClockCountsSecondsSince2001) {
     SystemClock clock;
     const double expected =

@@ -131,7 +131,8 @@ TEST(InterruptedWrites, TheSyncFolderIsSweptWhenOpenedAndAfterEachLook) {
     const fs::path root = fs::path(temp.path().toStdString()) / "Sync";
     fs::create_directories(root);
     writeRaw(root / "account", "alice");
-    SyncFolder folder(root, {.rescanIntervalMs = 60'000, .debounceMs = 10});
+    FakeClock clock;
+    SyncFolder folder(root, clock);
     const fs::path account = *folder.accountFolder();
     fs::create_directories(account);
     const auto stale = interruptedWrite(account / "k.kv");

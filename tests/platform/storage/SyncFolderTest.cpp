@@ -1,4 +1,5 @@
 #include "LiveTestSupport.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/storage/SyncFolderIdentityTokenSource.h"
 #include "platform/storage/SyncFolderKeyValueStore.h"
 
@@ -8,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace DewlightPlatform;
-using namespace DewlightPlatformTest;
+using DewlightPlatformTest::fileIdentity;
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,11 +22,15 @@ void writeRaw(const fs::path& path, const QByteArray& bytes) {
     out.write(bytes);
 }
 
+// The delay of a folder's look after a change it was told of.
+constexpr int debounceMs = 10;
+constexpr double debounce = debounceMs / 1000.0;
+
 // One computer: its view of the shared folder, its store and its token source.
 struct Machine {
-    explicit Machine(const fs::path& root)
-        : folder(root, {.rescanIntervalMs = 60'000, .debounceMs = 10}), store(folder),
-          tokens(folder) {
+    Machine(const fs::path& root, Clock& clock)
+        : folder(root, clock, {.rescanIntervalMs = 60'000, .debounceMs = debounceMs}),
+          store(folder), tokens(folder) {
         QObject::connect(&store, &KeyValueStore::externalChange,
                          [this](const KeyValueStoreChange& change) { notices.push_back(change); });
         QObject::connect(&tokens, &IdentityTokenSource::identityChanged,
@@ -46,6 +51,18 @@ protected:
         fs::create_directories(sync.parent_path());
         fs::create_symlink(shared, sync);
     }
+    // The looks still asked for when the test's machines went end, cancelled, on a later turn.
+    void TearDown() override { runUntilIdle(); }
+    // Waits for the watches to see a change, running the looks they ask for.
+    template <typename Done> bool waitUntil(Done done) {
+        return DewlightPlatformTest::waitUntil(clock, debounce, done);
+    }
+    void runEventsFor(int milliseconds) {
+        DewlightPlatformTest::runEventsFor(clock, debounce, milliseconds);
+    }
+
+    // The computers' clock: their looks run when the test moves it.
+    FakeClock clock;
     QTemporaryDir temp;
     fs::path base = fs::path(temp.path().toStdString());
     fs::path shared = base / "Syncthing" / "Dewlight";   // what the sync tool replicates
@@ -91,13 +108,13 @@ TEST(SyncFolderKeyValueStoreNames, KeepCasesApartAndRoundTrip) {
 }
 
 TEST_F(SyncFolderTest, AWriteReachesTheOtherMachineAsOneNotice) {
-    Machine a(sync), b(sync);
+    Machine a(sync, clock), b(sync, clock);
     ASSERT_EQ(a.tokens.currentToken(), IdentityToken("alice"));
     a.store.set("k1", "one");
     a.store.set("k2", "two");
     a.store.set("Shard", "three");
     ASSERT_TRUE(waitUntil([&] { return !b.notices.empty(); }));
-    runEventsFor(200); // let every watcher event and look settle
+    runEventsFor(200); // a second notice would come from a late inotify event
     ASSERT_EQ(b.notices.size(), 1u);
     EXPECT_EQ(b.notices[0].integerReason(), 0);
     EXPECT_EQ(b.notices[0].keyList(), (Keys{"Shard", "k1", "k2"}));
@@ -113,7 +130,7 @@ TEST_F(SyncFolderTest, AWriteReachesTheOtherMachineAsOneNotice) {
 }
 
 TEST_F(SyncFolderTest, AByteIdenticalWriteChangesNoFile) {
-    Machine a(sync), b(sync);
+    Machine a(sync, clock), b(sync, clock);
     a.store.set("k", "v");
     auto file = *a.folder.accountFolder() / *SyncFolderKeyValueStore::fileName("k");
     auto before = fileIdentity(file);
@@ -124,7 +141,7 @@ TEST_F(SyncFolderTest, AByteIdenticalWriteChangesNoFile) {
 }
 
 TEST_F(SyncFolderTest, ForeignFilesAreIgnored) {
-    Machine a(sync);
+    Machine a(sync, clock);
     a.store.set("k", "v");
     auto folder = *a.folder.accountFolder();
     writeRaw(folder / "k.sync-conflict-20240101-120000-ABCDEFG.kv", "conflict");
@@ -146,7 +163,7 @@ TEST_F(SyncFolderTest, ForeignFilesAreIgnored) {
 }
 
 TEST_F(SyncFolderTest, AKeyFileReplacedByALinkIsNoLongerRead) {
-    Machine a(sync);
+    Machine a(sync, clock);
     a.store.set("k", "v");
     auto file = *a.folder.accountFolder() / *SyncFolderKeyValueStore::fileName("k");
     writeRaw(base / "secret", "local only");
@@ -154,7 +171,7 @@ TEST_F(SyncFolderTest, AKeyFileReplacedByALinkIsNoLongerRead) {
     fs::create_symlink(base / "secret", file);
     a.folder.rescan();
     EXPECT_FALSE(a.store.data("k"));
-    Machine b(sync);
+    Machine b(sync, clock);
     EXPECT_TRUE(b.store.keys().empty());
     b.store.set("k", "local only");
     EXPECT_FALSE(fs::is_symlink(file)) << "a write replaces the link, never writes through it";
@@ -163,7 +180,7 @@ TEST_F(SyncFolderTest, AKeyFileReplacedByALinkIsNoLongerRead) {
 
 // The copy in memory may be stale: another computer may have written since the last look.
 TEST_F(SyncFolderTest, AWriteEqualToAStaleCopyStillReachesTheFile) {
-    Machine a(sync), b(sync);
+    Machine a(sync, clock), b(sync, clock);
     a.store.set("k", "mine");
     b.folder.rescan();
     a.store.set("k", "theirs"); // b has not looked since
@@ -177,7 +194,7 @@ TEST_F(SyncFolderTest, AWriteEqualToAStaleCopyStillReachesTheFile) {
 }
 
 TEST_F(SyncFolderTest, AnEmptyKeyIsNeverStored) {
-    Machine a(sync);
+    Machine a(sync, clock);
     a.store.set("", "v");
     EXPECT_TRUE(a.store.keys().empty());
     EXPECT_FALSE(a.store.data(""));
@@ -186,7 +203,7 @@ TEST_F(SyncFolderTest, AnEmptyKeyIsNeverStored) {
 }
 
 TEST_F(SyncFolderTest, AnUnreachableFolderIsOfflineNotASignOut) {
-    Machine a(sync), b(sync);
+    Machine a(sync, clock), b(sync, clock);
     a.store.set("k", "v");
     b.folder.rescan();
     b.notices.clear();
@@ -213,7 +230,7 @@ TEST_F(SyncFolderTest, AnUnreachableFolderIsOfflineNotASignOut) {
 }
 
 TEST_F(SyncFolderTest, AnEmptiedMountPointIsOffline) {
-    Machine a(sync);
+    Machine a(sync, clock);
     a.store.set("k", "v");
     fs::remove_all(shared);
     fs::create_directory(shared); // what an unmounted share leaves behind
@@ -223,7 +240,7 @@ TEST_F(SyncFolderTest, AnEmptiedMountPointIsOffline) {
 }
 
 TEST_F(SyncFolderTest, ChangingTheTokenRaisesBothSignals) {
-    Machine a(sync);
+    Machine a(sync, clock);
     a.store.set("alice.key", "a");
     writeRaw(shared / "account", "bob");
     ASSERT_TRUE(waitUntil([&] { return a.identityChanges > 0; }));
@@ -249,14 +266,14 @@ TEST_F(SyncFolderTest, ChangingTheTokenRaisesBothSignals) {
 }
 
 TEST_F(SyncFolderTest, EnteringOverQuotaPostsOneNotice) {
-    Machine a(sync);
+    Machine a(sync, clock);
     a.store.setQuota({.totalBytes = 1024, .keyCount = 2});
     a.store.set("k1", "1");
     a.store.set("k2", "2");
     a.store.set("k3", "3");
     a.store.set("k4", "4");
     EXPECT_TRUE(a.notices.empty()) << "the notice comes on a later turn";
-    runEventsFor(50);
+    runUntilIdle();
     ASSERT_EQ(a.notices.size(), 1u);
     EXPECT_EQ(a.notices[0].integerReason(), 2);
     EXPECT_EQ(a.store.keys(), (Keys{"k1", "k2"}));
@@ -297,7 +314,7 @@ TEST_F(SyncFolderTest, AFolderOrTokenThatAppearsIsNoticed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.before();
-        Machine a(sync);
+        Machine a(sync, clock);
         ASSERT_FALSE(a.tokens.currentToken());
         c.change();
         EXPECT_TRUE(waitUntil([&] { return a.tokens.currentToken() == IdentityToken("alice"); }));
@@ -307,7 +324,7 @@ TEST_F(SyncFolderTest, AFolderOrTokenThatAppearsIsNoticed) {
 
 TEST_F(SyncFolderTest, WithoutASyncFolderNothingIsStored) {
     fs::remove(sync);
-    Machine a(sync);
+    Machine a(sync, clock);
     EXPECT_EQ(a.folder.availability(), SyncFolder::Availability::notConfigured);
     EXPECT_FALSE(a.tokens.currentToken());
     a.store.set("k", "v");

@@ -145,7 +145,7 @@ TEST_F(TraySceneTest, WithoutAHostThePanelOpensAsANormalWindowThatCloseOnlyHides
     const auto scene = makeScene(false);
     EXPECT_EQ(scene->mode(), Mode::waiting);
     EXPECT_EQ(iconsMade, 0); // no icon is asked of Qt before a host is there
-    clock.advance(0.06); // past the wait
+    clock.advance(0.05); // to the end of the wait
     ASSERT_EQ(scene->mode(), Mode::window);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.style(), PanelWindow::Style::window);
@@ -167,7 +167,7 @@ TEST_F(TraySceneTest, WithoutAHostThePanelOpensAsANormalWindowThatCloseOnlyHides
 
 TEST_F(TraySceneTest, AHostThatComesLateOrRestartsMovesThePanelIntoTheTray) {
     const auto scene = makeScene(false);
-    clock.advance(0.06); // past the wait
+    clock.advance(0.05); // to the end of the wait
     ASSERT_EQ(scene->mode(), Mode::window);
     ASSERT_TRUE(panel.isVisible());
 
@@ -210,7 +210,7 @@ TEST_F(TraySceneTest, AHostLostWhileRunningGivesAWindowAfterTheWaitUnlessItComes
     // Gone for good: the window opens after the wait, by itself.
     const int before = appearances;
     host.setAvailable(false);
-    clock.advance(0.06); // past the wait
+    clock.advance(0.05); // to the end of the wait
     ASSERT_EQ(scene->mode(), Mode::window);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.style(), PanelWindow::Style::window);
@@ -279,7 +279,7 @@ TEST_F(TraySceneTest, WithoutAClickThePopupOpensAtTheEndOfThePanelsEdge) {
 TEST_F(TraySceneTest, TheFirstClickAfterTheWindowMovedIntoTheTrayPlacesThePopupRight) {
     pointer = QPoint(500, 12);
     const auto scene = makeScene(false);
-    clock.advance(0.06); // past the wait
+    clock.advance(0.05); // to the end of the wait
     ASSERT_EQ(scene->mode(), Mode::window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     host.setAvailable(true);
