@@ -10,9 +10,9 @@
 #include "kit/brand/KestraSnapshot.h"
 #include "kit/brand/PrivacyGreen.h"
 #include "platform/BuildInfo.h"
+#include "platform/runtime/EventLoop.h"
 #include "ui/Controls.h"
 
-#include <QCoreApplication>
 #include <memory>
 
 namespace KestraUI {
@@ -200,7 +200,7 @@ ui::Node PanelFooter::body() const {
                          .id(PanelPart::guide);
     ui::Node quit = ui::Node(PanelFooterButton{.title = "Quit",
                                                .symbol = "power",
-                                               .action = [] { QCoreApplication::quit(); }})
+                                               .action = [] { DewlightPlatform::endRun(); }})
                         .keyboardShortcut(QKeyCombination(Qt::ControlModifier, Qt::Key_Q))
                         .id(PanelPart::quit);
 

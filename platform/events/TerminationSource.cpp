@@ -1,5 +1,6 @@
 #include "platform/events/TerminationSource.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/Log.h"
 
 #include <QCoreApplication>
@@ -65,9 +66,7 @@ void TerminationSource::onSignalled() {
     unsigned char bytes[64];
     while (::read(readEnd_.get(), bytes, sizeof bytes) > 0) {
     }
-    // quit() first asks every window to close and gives up when one refuses, as the panel
-    // does by hiding; a signal must end the application whatever is shown.
-    application_.exit(0);
+    endRun();
 }
 
 } // namespace DewlightPlatform

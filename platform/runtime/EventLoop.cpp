@@ -70,4 +70,8 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
     return done();
 }
 
+void endRun() {
+    QCoreApplication::exit(0);
+}
+
 } // namespace DewlightPlatform

@@ -25,4 +25,9 @@ void runPostedWork();
 bool runUntil(const std::function<bool()>& done,
               std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// Ends the application's event loop with status 0, whatever windows are shown. Qt's quit() first
+// asks every window to close and gives up at the first that refuses, as the panel and the fixed
+// windows do by hiding, so a Quit or a signal would silently do nothing.
+void endRun();
+
 } // namespace DewlightPlatform

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/instance/DBusInstanceChannel.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/storage/InstanceLock.h"
 #include "platform/tray/QtTrayIcon.h"
 #include "platform/tray/StatusNotifierHost.h"
@@ -172,7 +173,7 @@ DesktopShell::DesktopShell(Options options)
         *host_, [] { return std::make_unique<QtTrayIcon>(); }, *panel_, options_.scene);
     scene_->setAccessibleName(QStringLiteral("Dewlight"));
     QObject::connect(scene_.get(), &TrayScene::quitRequested, QCoreApplication::instance(),
-                     &QCoreApplication::quit);
+                     &endRun);
 }
 
 DesktopShell::~DesktopShell() = default;

@@ -8,11 +8,13 @@
 #include "kit/brand/BrandPalette.h"
 #include "kit/brand/PrivacyGreen.h"
 #include "tests/support/FakeUpdateNotifier.h"
+#include "tests/support/HidingWindow.h"
 #include "ui/AccessibilityTree.h"
 #include "ui/NodeImpl.h"
 #include "ui/TreeQuery.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace DewlightPlatform;
 using namespace KestraUI;
@@ -167,6 +169,30 @@ TEST_F(PanelTest, FooterButtonsActAndSayTheirTitle) {
         if (node.role == ui::AccessibleNode::Role::button)
             buttons << node.label;
     EXPECT_EQ(buttons, (QStringList{"Preferences", "Getting Started", "Quit"}));
+}
+
+// A Quit that asks each window to close first would do nothing while the panel, which only
+// hides, stands before a shown window in Qt's order.
+TEST_F(PanelTest, QuitEndsTheRunThoughAShownWindowRefusesToClose) {
+    const std::vector<std::pair<const char*, std::function<void(ui::Host&)>>> triggers = {
+        {"the Quit button", [this](ui::Host& host) { click(host, centre(host, PanelPart::quit)); }},
+        {"Ctrl+Q", [this](ui::Host& host) { key(host, Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& [name, trigger] : triggers) {
+        PanelModel model;
+        auto host = show(model);
+        DewlightTest::HidingWindow panel;
+        panel.resize(120, 80);
+        panel.show();
+        const auto others = DewlightTest::showWindowsAfter(panel);
+        ASSERT_TRUE(DewlightTest::shownAfter(panel)) << "no window came after the panel";
+        QTimer::singleShot(0, [&] { trigger(*host); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        guard.start(3000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << name << " left the application running";
+    }
 }
 
 TEST_F(PanelTest, ThePreferencesButtonReportsItsFocusAndFalseWhenItLeaves) {
