@@ -327,16 +327,10 @@ std::optional<QString> Desktop::lastVisibleWindow(qint64 pid) {
 bool Desktop::panelShown(qint64 pid) {
     for (const QString& window : visibleWindows(pid)) {
         QByteArray output;
-        if (!run(QStringLiteral("xprop"),
-                 {QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE"),
-                  QStringLiteral("_NET_WM_NAME")},
-                 &output, 5000, environment(Home{root_.path()})))
-            continue;
-        // Qt 6.4 drops the role when the window changes between popup and normal window, and
-        // cannot set it again on the new native window: then its title tells it ("Panel", to
-        // which Qt adds a dash and the application's name, which xprop prints escaped).
-        if (output.contains("WM_WINDOW_ROLE(STRING) = \"panel\"") ||
-            output.contains("_NET_WM_NAME(UTF8_STRING) = \"Panel "))
+        if (run(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE")}, &output, 5000,
+                environment(Home{root_.path()})) &&
+            output.contains("WM_WINDOW_ROLE(STRING) = \"panel\""))
             return true;
     }
     return false;

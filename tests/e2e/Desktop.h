@@ -122,8 +122,8 @@ public:
     // Real X input: key names as xdotool spells them ("g", "ctrl+z", "Return").
     bool pressKeys(qint64 pid, const QStringList& keys);
     bool hasVisibleWindow(qint64 pid);
-    // The app's panel is on screen: its window is found by its role ("panel"), or else by its
-    // title ("Panel"), whichever other windows of the app are shown.
+    // The app's panel is on screen: its window is found by its role ("panel"), whatever its
+    // title and whichever other windows of the app are shown.
     bool panelShown(qint64 pid);
 
     // A Wayland compositor of the scenario's own (weston, headless), beside the X server. Empty
