@@ -1,5 +1,6 @@
 #include "app/DewlightScene.h"
 
+#include "kit/panel/Panel.h"
 #include "platform/tray/TrayGlyph.h"
 #include "ui/Shape.h"
 #include "ui/SymbolCatalogue.h"
@@ -29,6 +30,8 @@ DewlightScene::DewlightScene(DewlightApp& app, DewlightPlatform::PanelWindow& pa
     followContentSize();
 
     connect(&app_, &DewlightApp::contentChanged, host, &ui::Host::invalidate);
+    // The popup draws its own edge, the window does not.
+    connect(&tray_, &DewlightPlatform::TrayScene::modeChanged, host, &ui::Host::invalidate);
     connect(&app_, &DewlightApp::menuLabelChanged, this, &DewlightScene::showLabel);
     connect(&scheme, &DewlightPlatform::ColorSchemeSource::schemeChanged, this,
             &DewlightScene::followScheme);
@@ -52,9 +55,13 @@ ui::Node DewlightScene::panelView() {
     // It covers the whole window, also the part of a pixel that rounding the content's height
     // up adds.
     constexpr double unlimited = std::numeric_limits<double>::infinity();
-    return app_.menuContent()
-        .frame(ui::FrameLimits{.maxWidth = unlimited, .maxHeight = unlimited})
-        .background(ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground()));
+    ui::Node view = app_.menuContent()
+                        .frame(ui::FrameLimits{.maxWidth = unlimited, .maxHeight = unlimited})
+                        .background(ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground()));
+    // A window frame marks the edge of the panel as a window; the popup has none.
+    if (panel_.style() == DewlightPlatform::PanelWindow::Style::popup)
+        view = KestraUI::withPopupEdge(std::move(view));
+    return view;
 }
 
 void DewlightScene::followContentSize() {

@@ -92,6 +92,12 @@ extern "C" __attribute__((visibility("default"))) int dewlightLiveMain(int argc,
                              services.preferencesWindow.shared().setEnvironment(environment);
                              services.welcomeStepsWindow.shared().setEnvironment(environment);
                          });
+        // A window the panel opened takes its place, whether or not the panel had the focus
+        // that would put it away.
+        for (KestraUI::FixedWindow* window :
+             {&services.preferencesWindow.shared(), &services.welcomeStepsWindow.shared()})
+            QObject::connect(window, &KestraUI::FixedWindow::presented, &shell.scene(),
+                             &DewlightPlatform::TrayScene::giveWay);
         shell.start();
         status = application.exec();
     }

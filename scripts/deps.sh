@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     bootstrap-icons fonts-inter
     dbus-daemon dbus-bin
-    xvfb desktop-file-utils
+    xvfb x11-utils desktop-file-utils weston qt6-wayland
     dunst xdotool at-spi2-core
 )
 

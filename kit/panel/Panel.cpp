@@ -253,4 +253,9 @@ ui::Node PanelFooterButton::body() const {
         });
 }
 
+ui::Node withPopupEdge(ui::Node panel) {
+    // The window is a plain rectangle: the edge follows it.
+    return panel.overlay(ui::strokeBorder(ui::Shape::rectangle(), ui::Color::separator()));
+}
+
 } // namespace KestraUI

@@ -15,6 +15,16 @@ namespace {
 // The height a fixed window has before its content has said anything.
 constexpr int initialClientHeight = 480;
 
+// Qt on Wayland cannot learn where the compositor's panels are.
+bool platformReportsPanels() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+QRect usableArea(const QScreen& screen) {
+    return WindowGeometry::usableArea(screen.geometry(), screen.availableGeometry(),
+                                      platformReportsPanels());
+}
+
 } // namespace
 
 FixedNativeWindow::FixedNativeWindow(ui::Host::View view, ui::Environment environment,
@@ -121,6 +131,15 @@ FixedNativeWindow* FixedWindow::show(const QString& title, double width,
                                      std::function<void()> onClose, Content content) {
     FixedNativeWindow* window = makeWindow(title, width, std::move(onClose), std::move(content));
     if (!window->isVisible()) {
+        // The content tells its size as it is laid out: the window takes it before it goes on
+        // screen. A resize between the compositor's first configure and the first frame leaves
+        // a Wayland window with a geometry outside its (still empty) surface, which mutter
+        // refuses.
+        window->host().rebuild();
+        if (resizePending_ && contentSize_) {
+            resizePending_ = false;
+            resize(contentSize_->width(), contentSize_->height());
+        }
         if (anchorsTop_) {
             if (contentSize_)
                 resize(contentSize_->width(), contentSize_->height());
@@ -135,6 +154,7 @@ FixedNativeWindow* FixedWindow::show(const QString& title, double width,
     window->show();
     window->raise();
     window->activateWindow();
+    emit presented();
     return window;
 }
 
@@ -169,7 +189,7 @@ void FixedWindow::resize(double width, double height) {
         return;
     const WindowGeometry::Fit fitted =
         WindowGeometry::fit(QSizeF(width, height), window_->frameGeometry(),
-                            window_->decorations(), screen->availableGeometry(), anchorsTop_);
+                            window_->decorations(), usableArea(*screen), anchorsTop_);
     if (fitted.client != window_->size())
         window_->setFixedSize(fitted.client);
     if (fitted.frame.topLeft() != window_->frameGeometry().topLeft())
@@ -189,8 +209,7 @@ void FixedWindow::setEnvironment(ui::Environment environment) {
 std::vector<WindowGeometry::ScreenArea> desktopScreens() {
     std::vector<WindowGeometry::ScreenArea> areas;
     for (QScreen* screen : QGuiApplication::screens())
-        areas.push_back({screen->geometry(), screen->availableGeometry(),
-                         screen->devicePixelRatio()});
+        areas.push_back({screen->geometry(), usableArea(*screen), screen->devicePixelRatio()});
     return areas;
 }
 

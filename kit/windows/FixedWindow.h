@@ -98,6 +98,10 @@ public:
     // The environment the window's views are built in (scheme, locale, texts, symbols).
     void setEnvironment(ui::Environment environment);
 
+signals:
+    // `show` brought the window to the front.
+    void presented();
+
 private:
     WindowLifecycle lifecycle_;
     QPointer<FixedNativeWindow> window_;

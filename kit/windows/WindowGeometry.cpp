@@ -36,6 +36,13 @@ Fit fit(QSizeF content, const QRect& currentFrame, const QMargins& decorations,
                   std::max(frameHeight - decorationHeight, 1))};
 }
 
+QRect usableArea(const QRect& frame, const QRect& available, bool platformReportsPanels) {
+    if (platformReportsPanels || available != frame ||
+        frame.height() <= 2 * unreportedPanelMargin)
+        return available;
+    return frame.adjusted(0, unreportedPanelMargin, 0, -unreportedPanelMargin);
+}
+
 std::optional<std::size_t> screenUnder(QPoint pointer, std::span<const ScreenArea> screens,
                                        std::optional<std::size_t> primary) {
     for (std::size_t i = 0; i < screens.size(); ++i)

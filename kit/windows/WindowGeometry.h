@@ -22,6 +22,15 @@ struct ScreenArea {
 // Content never grows closer than this to the available height.
 inline constexpr int screenMargin = 64;
 
+// Kept free at the top and the bottom of a screen whose panels the platform does not report
+// (Qt on Wayland gives the whole screen as available): most desktops put their bars there.
+inline constexpr int unreportedPanelMargin = 32;
+
+// The area windows may take on a screen: what the platform reports as available, or, where it
+// cannot report the desktop's panels and gave the whole screen, the screen less the margin above
+// and below.
+QRect usableArea(const QRect& frame, const QRect& available, bool platformReportsPanels);
+
 // A fitted window: the outer frame (decorations included) and the client size inside it.
 struct Fit {
     QRect frame;

@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace DewlightPlatform {
 
@@ -56,6 +57,10 @@ void PanelWindow::setStyle(Style style) {
     // A normal window leaves Escape to its content.
     escape_->setEnabled(style == Style::popup);
     setWindowFlags(flagsFor(style));
+    // The new flags make a new X window on the next show, which Qt makes without the role the
+    // widget was given; its xcb platform reads the role of a new window from this property.
+    if (QWindow* window = windowHandle())
+        window->setProperty("_q_xcb_wm_window_role", QByteArray(role));
 }
 
 QSize PanelWindow::panelSize() {

@@ -159,6 +159,11 @@ void TrayScene::showPanel() {
     panel_.present();
 }
 
+void TrayScene::giveWay() {
+    if (panel_.style() == PanelWindow::Style::popup)
+        panel_.hide();
+}
+
 void TrayScene::presentPopup() {
     std::optional<QRect> anchor = icon_ ? icon_->geometry() : std::nullopt;
     if (!anchor && clickedAt_)

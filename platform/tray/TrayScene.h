@@ -64,6 +64,10 @@ public:
     void togglePanel();
     // Shows the panel in whichever form the desktop allows (a second launch asks for this).
     void showPanel();
+    // Another window of the application comes to the front: the popup goes away, as it does
+    // when it loses the focus, also where it never had the focus to lose (a Wayland compositor
+    // need not give it any). The panel as a normal window stays.
+    void giveWay();
 
     Mode mode() const { return mode_; }
     // The icon, once a host was there.

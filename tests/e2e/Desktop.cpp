@@ -157,6 +157,7 @@ Desktop::~Desktop() {
     stop(monitor_);
     QDBusConnection::disconnectFromBus(a11yName);
     stop(a11yLauncher_);
+    stop(compositor_);
     stop(xvfb_);
 }
 
@@ -303,16 +304,82 @@ void Desktop::movePointer(int x, int y) {
         environment(Home{root_.path()}));
 }
 
-std::optional<QString> Desktop::lastVisibleWindow(qint64 pid) {
+QStringList Desktop::visibleWindows(qint64 pid) {
     QByteArray output;
     run(QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
          QString::number(pid)},
         &output, 5000, environment(Home{root_.path()}));
-    const QList<QByteArray> windows = output.trimmed().split('\n');
-    if (windows.constLast().isEmpty())
+    QStringList windows;
+    for (const QByteArray& window : output.trimmed().split('\n'))
+        if (!window.isEmpty())
+            windows << QString::fromLatin1(window);
+    return windows;
+}
+
+std::optional<QString> Desktop::lastVisibleWindow(qint64 pid) {
+    const QStringList windows = visibleWindows(pid);
+    if (windows.isEmpty())
         return std::nullopt;
-    return QString::fromLatin1(windows.constLast());
+    return windows.constLast();
+}
+
+bool Desktop::panelShown(qint64 pid) {
+    for (const QString& window : visibleWindows(pid)) {
+        QByteArray output;
+        if (run(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE")}, &output, 5000,
+                environment(Home{root_.path()})) &&
+            output.contains("WM_WINDOW_ROLE(STRING) = \"panel\""))
+            return true;
+    }
+    return false;
+}
+
+QString Desktop::startCompositor() {
+    if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
+        return QStringLiteral("weston is not installed (scripts/deps.sh installs it)");
+    const QString runtime = root_.filePath(QStringLiteral("wayland"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    compositor_.setProcessEnvironment(environment);
+    compositor_.setProcessChannelMode(QProcess::MergedChannels);
+    const QString socket = QStringLiteral("dewlight-e2e");
+    compositor_.start(QStringLiteral("weston"),
+                      {QStringLiteral("--backend=headless-backend.so"),
+                       QStringLiteral("--socket=") + socket, QStringLiteral("--width=1280"),
+                       QStringLiteral("--height=800"), QStringLiteral("--idle-time=0")});
+    waylandSocket_ = runtime + QLatin1Char('/') + socket;
+    if (!waitFor([&] { return QFile::exists(waylandSocket_) || !compositor_.waitForStarted(0); },
+                 10000) ||
+        !QFile::exists(waylandSocket_))
+        return QStringLiteral("weston did not start: %1")
+            .arg(QString::fromUtf8(compositor_.readAll()));
+    // What it says while it starts is not about the app.
+    waitFor([] { return false; }, 500);
+    compositor_.readAll();
+    return {};
+}
+
+QString Desktop::compositorLog() {
+    compositorLog_ += compositor_.readAll();
+    return QString::fromUtf8(compositorLog_);
+}
+
+std::unique_ptr<App> Desktop::waylandApp(const Home& home) {
+    QProcessEnvironment environment = this->environment(home);
+    environment.remove(QStringLiteral("DISPLAY"));
+    // An absolute path names the socket whatever the app's own runtime folder.
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandSocket_);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    const QString name = QDir(home.root).dirName();
+    return std::make_unique<App>(*this, home, environment,
+                                 artifacts_ + QStringLiteral("/app-%1.log").arg(name));
 }
 
 std::optional<QRect> Desktop::windowGeometry(qint64 pid) {
@@ -704,14 +771,14 @@ bool App::registered(int timeoutMs) {
 bool App::openPanel(int timeoutMs) {
     if (!registered(timeoutMs))
         return false;
-    if (desktop_.hasVisibleWindow(pid()))
+    if (desktop_.panelShown(pid()))
         return true;
     // A click right after the panel lost the focus only confirms the dismissal, as on a real
     // panel: the host clicks again when the first one changed nothing.
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
         desktop_.activateItem(pid());
-        if (waitFor([&] { return desktop_.hasVisibleWindow(pid()); }, 1500))
+        if (waitFor([&] { return desktop_.panelShown(pid()); }, 1500))
             return true;
     } while (Clock::now() < end);
     return false;

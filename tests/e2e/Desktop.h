@@ -124,6 +124,17 @@ public:
     bool hasVisibleWindow(qint64 pid);
     // The titles of the app's visible windows.
     QStringList visibleWindowTitles(qint64 pid);
+    // The app's panel is on screen: its window is found by its role ("panel"), whatever its
+    // title and whichever other windows of the app are shown.
+    bool panelShown(qint64 pid);
+
+    // A Wayland compositor of the scenario's own (weston, headless), beside the X server. Empty
+    // when it runs, else what failed.
+    QString startCompositor();
+    // What the compositor wrote since it started: its warnings about the app's surfaces.
+    QString compositorLog();
+    // The app on that compositor instead of the X server.
+    std::unique_ptr<App> waylandApp(const Home& home);
 
     // What the accessibility bus shows of the app with `pid`, visible nodes only.
     std::vector<Seen> seen(qint64 pid);
@@ -148,13 +159,18 @@ public:
     QString timeZone(qint64 eastOfUtc);
 
 private:
-    // The id of the app's last visible window, as xdotool finds it.
+    // The ids of the app's visible windows, as xdotool finds them.
+    QStringList visibleWindows(qint64 pid);
+    // The id of the app's last visible window.
     std::optional<QString> lastVisibleWindow(qint64 pid);
 
     QString artifacts_;
     QTemporaryDir root_;
     std::unique_ptr<QTemporaryDir> zones_;
     QProcess xvfb_;
+    QProcess compositor_;
+    QString waylandSocket_; // its absolute path
+    QByteArray compositorLog_;
     QProcess a11yLauncher_;
     QProcess monitor_;
     QProcess dunst_;
@@ -187,6 +203,7 @@ public:
     std::optional<int> ended(int timeoutMs);
     bool registered(int timeoutMs); // its tray item reached the host
     bool openPanel(int timeoutMs);  // clicks the item until the panel is visible
+    bool panelShown() { return desktop_.panelShown(pid()); }
     bool shows(const QString& text, int timeoutMs) {
         return desktop_.shows(pid(), text, timeoutMs);
     }

@@ -162,7 +162,7 @@ protected:
     // Escape puts the open panel of `app` away.
     void putPanelAway(App& app) {
         app.press({QStringLiteral("Escape")});
-        ASSERT_TRUE(waitFor([&] { return !desktop->hasVisibleWindow(app.pid()); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return !app.panelShown(); }, 5000));
     }
 
     // Keys for the panel of `app`, opened first. With two apps on the desktop the panel of one
@@ -186,7 +186,7 @@ protected:
         std::optional<int> shown;
         waitFor(
             [&] {
-                if (!desktop->hasVisibleWindow(app.pid()))
+                if (!app.panelShown())
                     app.openPanel(2000);
                 shown = shownQuarters(*desktop, app.pid());
                 return shown == expected;
@@ -225,9 +225,7 @@ TEST_F(Scenario, OnFirstStartTheTrayItemOpensThePanelAndTheWelcomeIsWalked) {
     ASSERT_TRUE(app.registered(budget->leftMs(15000))) << "no tray item reached the host";
     EXPECT_EQ(desktop->tray().itemProperty(QStringLiteral("Status")).toString(),
               QStringLiteral("Active"));
-    ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
-    EXPECT_TRUE(app.shows(QStringLiteral("Dewlight"), budget->leftMs(10000)))
-        << desktop->describe(app.pid()).toStdString();
+    ASSERT_TRUE(app.openPanel(budget->leftMs(10000))) << "no window with the role \"panel\"";
 
     // A screen reader hears the working hours' menus with the times they hold.
     ASSERT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), budget->leftMs(10000)))
@@ -317,8 +315,7 @@ TEST_F(Scenario, ASecondLaunchOpensThePanelAtTheTrayIcon) {
     ASSERT_TRUE(second.start());
     EXPECT_EQ(second.ended(budget->leftMs(10000)), 0);
     current = &app;
-    ASSERT_TRUE(waitFor([&] { return desktop->hasVisibleWindow(app.pid()); },
-                        budget->leftMs(10000)));
+    ASSERT_TRUE(waitFor([&] { return app.panelShown(); }, budget->leftMs(10000)));
     EXPECT_EQ(desktop->windowGeometry(app.pid()), clicked);
 }
 
@@ -332,16 +329,14 @@ TEST_F(Scenario, TheTrayStoppedAndRestartedWhileTheAppRuns) {
     ASSERT_NO_FATAL_FAILURE(putPanelAway(app));
 
     desktop->stopTray();
-    EXPECT_TRUE(waitFor([&] { return desktop->hasVisibleWindow(app.pid()); },
-                        budget->leftMs(15000)))
+    EXPECT_TRUE(waitFor([&] { return app.panelShown(); }, budget->leftMs(15000)))
         << "no window after the tray went away";
     EXPECT_TRUE(app.shows(QStringLiteral("A glass"), budget->leftMs(10000)))
         << desktop->describe(app.pid()).toStdString();
 
     desktop->startTray();
     ASSERT_TRUE(app.registered(budget->leftMs(15000))) << "the item did not come back";
-    EXPECT_TRUE(waitFor([&] { return !desktop->hasVisibleWindow(app.pid()); },
-                        budget->leftMs(10000)))
+    EXPECT_TRUE(waitFor([&] { return !app.panelShown(); }, budget->leftMs(10000)))
         << "the window stayed with the tray back";
     ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
     EXPECT_TRUE(app.shows(QStringLiteral("A glass"), budget->leftMs(10000)))
@@ -945,7 +940,7 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
         << desktop->describe(two.pid()).toStdString();
     EXPECT_TRUE(waitFor(
         [&] {
-            return desktop->hasVisibleWindow(two.pid()) &&
+            return two.panelShown() &&
                    !two.shows(QStringLiteral("Preparing reminders…"), 0);
         },
         budget->leftMs(10000)))
@@ -973,6 +968,31 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
     ASSERT_TRUE(one.openPanel(budget->leftMs(10000)));
     EXPECT_TRUE(one.shows(inSyncFolder, budget->leftMs(10000)))
         << desktop->describe(one.pid()).toStdString();
+}
+
+// Under a Wayland compositor (weston, headless) without a tray: after the wait for a host the
+// panel opens as a window and the welcome opens beside it, and the compositor has nothing to say
+// about their surfaces (a window resized before its first frame was one it refused).
+TEST_F(Scenario, UnderAWaylandCompositorThePanelAndTheWelcomeShowWithoutAWarning) {
+    budget.emplace(60s);
+    ASSERT_EQ(desktop->startCompositor(), QString());
+    const Home home = desktop->newHome(QStringLiteral("wayland"));
+    apps.push_back(desktop->waylandApp(home));
+    App& app = *apps.back();
+    app.withoutTray();
+    current = &app;
+    ASSERT_TRUE(app.start());
+    EXPECT_TRUE(app.shows(QStringLiteral("A little water during your workday"),
+                          budget->leftMs(20000)))
+        << "the welcome did not open\n"
+        << desktop->describe(app.pid()).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Getting Started"), budget->leftMs(5000)))
+        << "the panel did not open as a window\n"
+        << desktop->describe(app.pid()).toStdString();
+    // A complaint about a surface comes as it is committed; a moment more lets a late one in.
+    waitFor([] { return false; }, 2000);
+    EXPECT_TRUE(app.running());
+    EXPECT_EQ(desktop->compositorLog().toStdString(), "");
 }
 
 // The fixture's own reading of the notification server: what a call carried, and an action picked

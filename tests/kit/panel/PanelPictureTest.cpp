@@ -71,4 +71,28 @@ TEST_F(KitTest, PanelPicturesInBothSchemes) {
     }
 }
 
+// As a popup the panel has no window frame: its hairline edge must stand out from its own ground
+// in both schemes, all round.
+TEST_F(KitTest, PopupEdgePicturesInBothSchemes) {
+    PanelModel model;
+    for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+        KestraPanel panel = model.panel();
+        panel.content = pictureContent();
+        const ui::Node view = withPopupEdge(ui::Node(panel).font(font(KestraFont::detail)));
+        ui::Environment env = environment(scheme);
+        env.localizer = ui::shippedLocalizer(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QImage image = ui::render(view, env, 368, 2);
+        const QColor ground = image.pixelColor(image.width() / 2, 6);
+        for (const QPoint edge : {QPoint(image.width() / 2, 0), QPoint(0, image.height() / 2),
+                                  QPoint(image.width() - 1, image.height() / 2),
+                                  QPoint(image.width() / 2, image.height() - 1)}) {
+            SCOPED_TRACE(testing::Message() << edge.x() << "," << edge.y());
+            EXPECT_NE(image.pixelColor(edge), ground);
+        }
+        EXPECT_TRUE(DewlightTest::matchesReference(
+            image, QStringLiteral("kit/panel-edge-%1@2x")
+                       .arg(scheme == ui::ColorScheme::dark ? "dark" : "light")));
+    }
+}
+
 } // namespace

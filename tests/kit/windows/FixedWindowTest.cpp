@@ -165,17 +165,27 @@ TEST_F(FixedWindowTest, AWindowIsMadeOnceAndKeepsItsFirstTitleAndContent) {
     preferences.close(); // closing a closed window tells nobody again
     EXPECT_EQ(closed.size(), 1u);
 
-    // The welcome steps take their size from their content's own reports.
+    // The welcome steps take their size from their content's own reports, which, as theirs,
+    // come once a first pass has measured a part.
     WelcomeStepsWindow steps(environment());
     FixedNativeWindow* welcome = steps.show("Welcome", {}, [] {
-        return ui::withEnvironment([](const ui::Environment& env) {
-            if (const auto& window = fixedWindowIdealSize(env))
-                window->report({560, 397});
-            return ui::verbatim("step");
+        return ui::withState<double>([] { return 0.0; }, [](ui::Binding<double> measured) {
+            return ui::withEnvironment([measured](const ui::Environment& env) {
+                if (const auto& window = fixedWindowIdealSize(env); window && measured.get() > 0)
+                    window->report({560, measured.get() + 97});
+                return block(560, 300).onSizeChange(
+                    [measured](QSizeF size) { measured.set(size.height()); });
+            });
         });
     });
+    // Already before the first turn: a Wayland compositor refuses a window resized between its
+    // first configure and its first frame.
+    EXPECT_EQ(welcome->size(), QSize(560, 400)) << "sized only after it went on screen";
+    GeometryCounter counter;
+    welcome->installEventFilter(&counter);
     settle();
     EXPECT_EQ(welcome->size(), QSize(560, 400));
+    EXPECT_EQ(counter.resizes, 0);
     steps.close();
     EXPECT_FALSE(welcome->isVisible());
 }

@@ -74,6 +74,35 @@ TEST(WindowGeometryTest, TheFrameAlwaysLiesInsideTheAvailableArea) {
                     }
 }
 
+TEST(WindowGeometryTest, APlatformThatCannotTellThePanelsLeavesAMarginAboveAndBelow) {
+    const QRect screen(1920, 0, 1600, 900);
+    const QRect shortScreen(0, 0, 800, 60);
+    const struct {
+        const char* what;
+        QRect frame;
+        QRect available;
+        bool reportsPanels;
+        QRect expected;
+    } cases[] = {
+        {"the whole screen from a platform that cannot tell", screen, screen, false,
+         {1920, 32, 1600, 836}},
+        {"a platform that reports panels is believed", screen, screen, true, screen},
+        {"an area the platform did narrow is kept", screen, {1920, 40, 1600, 860}, false,
+         {1920, 40, 1600, 860}},
+        {"a screen too short for the margins keeps its whole height", shortScreen, shortScreen,
+         false, shortScreen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(usableArea(c.frame, c.available, c.reportsPanels), c.expected);
+    }
+    // The preferences' title bar then stays below a top bar the desktop does not report.
+    const QRect usable = usableArea(screen, screen, false);
+    const Fit fitted = fit({560, 2000}, {2440, 0, 562, 511}, titled, usable, true);
+    EXPECT_EQ(fitted.frame.top(), 32);
+    EXPECT_TRUE(usable.contains(fitted.frame));
+}
+
 TEST(WindowGeometryTest, ScreensAreChosenByPointerAndBySharpness) {
     const std::vector<ScreenArea> screens = {{{0, 0, 1280, 800}, {0, 0, 1280, 770}, 1},
                                              {{1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}, 2},

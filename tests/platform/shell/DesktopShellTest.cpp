@@ -142,6 +142,15 @@ TEST_F(DesktopShellTest, ThePanelsWindowHasItsOwnTitleAndThePanelRoleInBothStyle
                   "WM_WINDOW_ROLE(STRING) = \"panel\"");
         EXPECT_EQ(windowProperty(probe, QStringLiteral("_NET_WM_NAME")),
                   "_NET_WM_NAME(UTF8_STRING) = \"Panel \u2014 Dewlight\"");
+        if (tray) {
+            // The tray goes away: the same panel, now a normal window, keeps its role.
+            watcher.reset();
+            ASSERT_TRUE(said(probe, "mode window"));
+            ASSERT_TRUE(said(probe, "appeared"));
+            EXPECT_EQ(windowProperty(probe, QStringLiteral("WM_WINDOW_ROLE")),
+                      "WM_WINDOW_ROLE(STRING) = \"panel\"")
+                << "lost as the window changed its style";
+        }
         probe.terminate();
         probe.waitForFinished(3000);
     }

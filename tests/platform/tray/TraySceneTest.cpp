@@ -141,6 +141,25 @@ TEST_F(TraySceneTest, EscapeAndFocusLossHideThePopupAndTheClosingClickDoesNotReo
     EXPECT_TRUE(panel.isVisible());
 }
 
+TEST_F(TraySceneTest, AnotherWindowOfTheAppPutsThePopupAwayButNotTheNormalWindow) {
+    const auto scene = makeScene(true);
+    made->click();
+    ASSERT_TRUE(panel.isVisible());
+    // The popup may never have had the focus (as under a Wayland compositor): it goes anyway.
+    scene->giveWay();
+    EXPECT_FALSE(panel.isVisible());
+    // That was no dismissal by a click: the next click opens the panel at once.
+    made->click();
+    EXPECT_TRUE(panel.isVisible());
+
+    host.setAvailable(false);
+    clock.advance(0.06); // past the wait: the panel is a normal window
+    ASSERT_EQ(scene->mode(), Mode::window);
+    ASSERT_TRUE(panel.isVisible());
+    scene->giveWay();
+    EXPECT_TRUE(panel.isVisible());
+}
+
 TEST_F(TraySceneTest, WithoutAHostThePanelOpensAsANormalWindowThatCloseOnlyHides) {
     const auto scene = makeScene(false);
     EXPECT_EQ(scene->mode(), Mode::waiting);
