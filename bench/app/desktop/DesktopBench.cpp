@@ -254,6 +254,8 @@ struct Change {
     double preciseMs = 0; // from the live threads' nanoseconds
     long long switches = 0;
     QStringList woken; // the names of the threads that ran
+    // By thread name: CPU in milliseconds and switches.
+    std::map<QString, std::pair<double, long long>> byName;
 };
 
 Change change(const Usage& before, const Usage& after) {
@@ -268,6 +270,9 @@ Change change(const Usage& before, const Usage& after) {
         result.switches += switches;
         if (switches > 0)
             result.woken << thread.name;
+        auto& named = result.byName[thread.name];
+        named.first += double(thread.ns - (was == before.threads.end() ? 0 : was->second.ns)) / 1e6;
+        named.second += switches;
     }
     return result;
 }
@@ -496,6 +501,10 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
                 burst.cpuMs / glasses, burst.preciseMs / glasses,
                 double(total(burstMessages)) / glasses, double(burst.switches) / glasses,
                 (long long)burst.woken.size(), qPrintable(burst.woken.join(QLatin1Char(' '))));
+    for (const auto& [name, figures] : burst.byName)
+        if (figures.second > 0)
+            std::printf("    %-20s %7.2f ms %8.1f switches\n", qPrintable(name),
+                        figures.first / glasses, double(figures.second) / glasses);
     printMessages(burstMessages, glasses);
     std::printf("%d glasses one at a time, from the key press until idle, medians per glass:\n",
                 alone);
