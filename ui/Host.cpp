@@ -181,6 +181,37 @@ std::optional<QRegion> Host::changedBetween(const Layout& before, const Layout& 
     return region;
 }
 
+bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved) {
+    std::vector<QString> numbers;
+    for (const AnimationStore::Moved& m : moved)
+        if (m.channel == AnimationStore::Channel::number)
+            numbers.push_back(m.identity);
+    // An outer number's part holds an inner one's: building the outer builds both.
+    std::sort(numbers.begin(), numbers.end(),
+              [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    QRegion changed = paintedBy(layout_->root(), moved);
+    std::vector<QString> built;
+    for (const QString& identity : numbers) {
+        if (std::any_of(built.begin(), built.end(),
+                        [&](const QString& outer) { return isWithin(identity, outer); }))
+            continue;
+        const Element* before = findIdentity(layout_->root(), identity);
+        if (!before)
+            return false;
+        changed |= covering(inkBounds(*before));
+        if (!layout_->rebuildInPlace(identity)) {
+            // Its size changed: the whole tree is laid out again (the caller does it); what was
+            // built here so far is painted again all the same.
+            update(changed);
+            return false;
+        }
+        changed |= covering(inkBounds(*findIdentity(layout_->root(), identity)));
+        built.push_back(identity);
+    }
+    update(changed);
+    return true;
+}
+
 void Host::animationFrame() {
     AnimationStore& animations = context_->animations();
     const double at = animations.now();
@@ -196,6 +227,8 @@ void Host::animationFrame() {
     if (!numbers) {
         // Opacity, scale and bounce move only pixels: the tree stays as it is.
         update(paintedBy(layout_->root(), moved));
+    } else if (animations.layoutRunning() && rebuildMovingNumbers(moved)) {
+        // Done: only the numbers' own parts were built again.
     } else {
         // A number changes what its builder makes, so the tree is laid out again; the pass over
         // it (handlers, focus, accessibility) waits until the number comes to rest, unless the

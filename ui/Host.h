@@ -108,6 +108,9 @@ private:
     // One frame of the running animations: lays out again only for a moving number, and paints
     // only what moved.
     void animationFrame();
+    // Builds the parts of the moving numbers again where they stand and repaints them; false
+    // when one is gone from the tree or its size changed.
+    bool rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved);
     // Where the moved transitions paint in the tree at `root`.
     QRegion paintedBy(const Element& root, const std::vector<AnimationStore::Moved>& moved) const;
     // Where two layouts of the same elements differ in their frames; none when the elements

@@ -180,8 +180,9 @@ TEST_F(HostTest, ARunningAnimationSurvivesARebuild) {
     EXPECT_LT(half, 180);
 }
 
-// A moving number is laid out again on each frame, so what it shows follows it, while the pass
-// over the tree (its handlers) waits until the number comes to rest and sees the value once.
+// A moving number's part is laid out again on each frame, so what it shows follows it, in place
+// when its size stays and with the whole tree when it changes; the pass over the tree (its
+// handlers) waits until the number comes to rest and sees the value once.
 TEST_F(HostTest, AMovingNumberIsLaidOutEachFrameAndHandledAtRest) {
     for (const bool fixedSize : {true, false}) {
         SCOPED_TRACE(fixedSize ? "its size stays" : "its size changes");
