@@ -99,6 +99,21 @@ bool AnimationStore::running() const {
                        [&](const auto& entry) { return moving(entry.second, at); });
 }
 
+std::vector<AnimationStore::Moved> AnimationStore::movedSince(double since) const {
+    std::vector<Moved> moved;
+    for (const auto& [key, t] : transitions_) {
+        if (!t.animation || t.start + t.animation->totalDuration() <= since)
+            continue;
+        double reach = 1;
+        if (key.second == Channel::scale)
+            reach = std::max({1.0, std::fabs(t.from), std::fabs(t.to)});
+        else if (key.second == Channel::bounce)
+            reach = 1 + bouncePeak;
+        moved.push_back({key.first, key.second, reach});
+    }
+    return moved;
+}
+
 bool AnimationStore::layoutRunning() const {
     const double at = now();
     return std::any_of(transitions_.begin(), transitions_.end(), [&](const auto& entry) {

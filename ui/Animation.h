@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -48,6 +49,21 @@ public:
     double pulse(const QString& identity, long long trigger,
                  const std::optional<Animation>& animation);
 
+    // How far a bounce lifts its content at its peak, over the normal size.
+    static constexpr double bouncePeak = 0.2;
+
+    // A transition that moved at some time after a given instant.
+    struct Moved {
+        QString identity;
+        Channel channel;
+        // The largest factor it scales its content by (1 for opacity and numbers).
+        double reach = 1;
+    };
+    // The transitions that were moving at any time after `since` (on the clock), those still
+    // moving included: what a frame must paint again.
+    std::vector<Moved> movedSince(double since) const;
+    double now() const { return clock_.monotonic(); }
+
     // Whether a transition is still moving; the host keeps drawing frames while one is.
     bool running() const;
     // Whether a running transition feeds a layout (numbers), not only painting.
@@ -61,7 +77,6 @@ private:
         std::optional<Animation> animation;
         long long trigger = 0;
     };
-    double now() const { return clock_.monotonic(); }
     bool moving(const Transition& t, double at) const;
 
     const DewlightPlatform::Clock& clock_;

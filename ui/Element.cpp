@@ -69,9 +69,6 @@ void NodeImpl::paintChildren(QPainter& painter, const Element& self) {
 }
 
 void NodeImpl::paintElement(QPainter& painter, const Element& element) {
-    // How far a leaf's ink may reach past its frame: half a stroke, a focus ring, a glyph's
-    // overhang, antialiasing.
-    constexpr double inkMargin = 8;
     // A picture painted in bands clips each one: without this, every text and symbol would be
     // drawn once per band. Containers are always entered, as a child may overflow its parent.
     if (element.children.empty() && painter.hasClipping() &&

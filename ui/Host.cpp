@@ -26,6 +26,8 @@ namespace {
 constexpr double wheelPixelsPerNotch = 60;
 // Frames of a running animation.
 constexpr double frameSeconds = 0.016;
+// The rows of one band of a repaint, in device pixels (see paintEvent).
+constexpr int bandDeviceRows = 16;
 
 bool enabled(const Element& element) {
     return element.env().enabled;
@@ -110,14 +112,142 @@ void Host::relayout() {
     commit(std::make_unique<Layout>(node_, passEnvironment(), proposal()));
 }
 
-void Host::commit(std::unique_ptr<Layout> next) {
+void Host::commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed) {
     layout_ = std::move(next);
     QSet<QString> present;
     visit(layout_->root(), [&](const Element& e) { present.insert(e.identity); });
     context_->endPass([&](const QString& identity) { return present.contains(identity); });
     match();
     updateHover(pointer_);
-    update();
+    if (changed)
+        update(*changed);
+    else
+        update();
+    scheduleFrame();
+}
+
+namespace {
+
+// What an element and everything under it may paint over.
+QRectF inkBounds(const Element& element) {
+    QRectF bounds = element.frame;
+    visit(element, [&](const Element& e) { bounds |= e.frame; });
+    const double m = NodeImpl::inkMargin;
+    return bounds.adjusted(-m, -m, m, m);
+}
+
+// `rect` grown as content scaled by `factor` about `centre` covers it.
+QRectF scaledAbout(const QRectF& rect, QPointF centre, double factor) {
+    return QRectF(centre + (rect.topLeft() - centre) * factor,
+                  centre + (rect.bottomRight() - centre) * factor);
+}
+
+QRegion covering(const QRectF& rect) {
+    return QRegion(rect.toAlignedRect());
+}
+
+} // namespace
+
+QRegion Host::paintedBy(const Element& root,
+                        const std::vector<AnimationStore::Moved>& moved) const {
+    QRegion region;
+    for (const AnimationStore::Moved& m : moved)
+        if (const Element* element = findIdentity(root, m.identity))
+            region |= covering(scaledAbout(inkBounds(*element), element->frame.center(), m.reach));
+    return region;
+}
+
+std::optional<QRegion> Host::changedBetween(const Layout& before, const Layout& after) const {
+    QHash<QString, QRectF> frames;
+    visit(before.root(), [&](const Element& e) { frames.insert(e.identity, e.frame); });
+    QRegion region;
+    qsizetype seen = 0;
+    bool same = true;
+    visit(after.root(), [&](const Element& e) {
+        const auto was = frames.constFind(e.identity);
+        if (was == frames.constEnd()) {
+            same = false;
+            return;
+        }
+        ++seen;
+        if (*was != e.frame) {
+            const double m = NodeImpl::inkMargin;
+            region |= covering(was->adjusted(-m, -m, m, m));
+            region |= covering(e.frame.adjusted(-m, -m, m, m));
+        }
+    });
+    if (!same || seen != frames.size())
+        return std::nullopt;
+    return region;
+}
+
+bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved) {
+    std::vector<QString> numbers;
+    for (const AnimationStore::Moved& m : moved)
+        if (m.channel == AnimationStore::Channel::number)
+            numbers.push_back(m.identity);
+    // An outer number's part holds an inner one's: building the outer builds both.
+    std::sort(numbers.begin(), numbers.end(),
+              [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    QRegion changed = paintedBy(layout_->root(), moved);
+    std::vector<QString> built;
+    for (const QString& identity : numbers) {
+        if (std::any_of(built.begin(), built.end(),
+                        [&](const QString& outer) { return isWithin(identity, outer); }))
+            continue;
+        const Element* before = findIdentity(layout_->root(), identity);
+        if (!before)
+            return false;
+        changed |= covering(inkBounds(*before));
+        if (!layout_->rebuildInPlace(identity)) {
+            // Its size changed: the whole tree is laid out again (the caller does it); what was
+            // built here so far is painted again all the same.
+            update(changed);
+            return false;
+        }
+        changed |= covering(inkBounds(*findIdentity(layout_->root(), identity)));
+        built.push_back(identity);
+    }
+    update(changed);
+    return true;
+}
+
+void Host::animationFrame() {
+    AnimationStore& animations = context_->animations();
+    const double at = animations.now();
+    // Whatever moved since the last frame, also what came to rest meanwhile: its last position
+    // is painted once more.
+    const std::vector<AnimationStore::Moved> moved = animations.movedSince(lastFrame_);
+    lastFrame_ = at;
+    framing_ = true;
+    const bool numbers =
+        std::any_of(moved.begin(), moved.end(), [](const AnimationStore::Moved& m) {
+            return m.channel == AnimationStore::Channel::number;
+        });
+    if (!numbers) {
+        // Opacity, scale and bounce move only pixels: the tree stays as it is.
+        update(paintedBy(layout_->root(), moved));
+    } else if (animations.layoutRunning() && rebuildMovingNumbers(moved)) {
+        // Done: only the numbers' own parts were built again.
+    } else {
+        // A number changes what its builder makes, so the tree is laid out again; the pass over
+        // it (handlers, focus, accessibility) waits until the number comes to rest, unless the
+        // tree's elements changed, and only what moved is painted.
+        context_->beginPass();
+        auto next = std::make_unique<Layout>(node_, passEnvironment(), proposal());
+        std::optional<QRegion> changed = changedBetween(*layout_, *next);
+        if (changed) {
+            *changed |= paintedBy(layout_->root(), moved);
+            *changed |= paintedBy(next->root(), moved);
+        }
+        if (!changed || !animations.layoutRunning()) {
+            commit(std::move(next), changed);
+        } else {
+            layout_ = std::move(next);
+            update(*changed);
+        }
+    }
+    framing_ = false;
     scheduleFrame();
 }
 
@@ -317,15 +447,13 @@ void Host::setKeyboardUsed(bool used) {
 void Host::scheduleFrame() {
     if (!context_->animations().running() || frame_.isArmed())
         return;
-    // A number moving now may have ended by the time of the frame: that frame still lays it
-    // out, or its last value on screen would be the one before its end.
-    const bool numberMoving = context_->animations().layoutRunning();
-    frame_ = clock_.after(frameSeconds, [this, numberMoving] {
+    // A first frame paints what moved since this moment; later ones go on from the one before.
+    if (!framing_)
+        lastFrame_ = context_->animations().now();
+    frame_ = clock_.after(frameSeconds, [this] {
         // This frame is due: one asked for while it is drawn is the next.
         frame_.cancel();
-        if (numberMoving || context_->animations().layoutRunning())
-            relayout();
-        update();
+        animationFrame();
     });
 }
 
@@ -358,16 +486,33 @@ bool Host::event(QEvent* event) {
 
 void Host::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // Only what meets the region is drawn (see NodeImpl::paintElement).
-    painter.setClipRegion(event->region());
-    layout_->paint(painter);
-    if (const std::optional<QPainterPath> indicator = focusIndicator()) {
+    const std::optional<QPainterPath> indicator = focusIndicator();
+    std::optional<QPen> pen;
+    if (indicator) {
         const Element* stop = findIdentity(layout_->root(), focused_);
-        QPen pen(focusIndicatorColor().resolve(stop->env()), focusIndicatorLineWidth,
-                 Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.strokePath(*indicator, pen);
+        pen.emplace(focusIndicatorColor().resolve(stop->env()), focusIndicatorLineWidth,
+                    Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen->setMiterLimit(10);
+    }
+    // The raster engine hands a fill that covers more than 95 spans (about one a row) to the
+    // thread pool, whose threads then wake for microseconds of work each: the window is painted
+    // in bands of rows short enough that each fill stays on this thread. Only what meets a band
+    // is drawn (see NodeImpl::paintElement); clipping changes no pixel inside it.
+    const int rows = std::max(1, int(bandDeviceRows / devicePixelRatioF()));
+    const QRegion region = event->region();
+    const QRect bounds = region.boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        const QRegion band = region & QRect(bounds.left(), top, bounds.width(), rows);
+        if (band.isEmpty())
+            continue;
+        painter.setClipRegion(band);
+        layout_->paint(painter);
+        if (indicator) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.strokePath(*indicator, *pen);
+            painter.restore();
+        }
     }
     scheduleFrame();
 }

@@ -103,7 +103,19 @@ private:
     Environment passEnvironment() const;
     ProposedSize proposal() const;
     void relayout();
-    void commit(std::unique_ptr<Layout> next);
+    // Puts the new layout in place and runs the pass; repaints `changed`, else everything.
+    void commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed = std::nullopt);
+    // One frame of the running animations: lays out again only for a moving number, and paints
+    // only what moved.
+    void animationFrame();
+    // Builds the parts of the moving numbers again where they stand and repaints them; false
+    // when one is gone from the tree or its size changed.
+    bool rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved);
+    // Where the moved transitions paint in the tree at `root`.
+    QRegion paintedBy(const Element& root, const std::vector<AnimationStore::Moved>& moved) const;
+    // Where two layouts of the same elements differ in their frames; none when the elements
+    // differ.
+    std::optional<QRegion> changedBetween(const Layout& before, const Layout& after) const;
     // The pass over the tree in place, as after a rebuild.
     void match();
     void matchFocus(const HostPass::Keyboard& previous);
@@ -146,6 +158,8 @@ private:
     std::map<QString, bool> focusSeen_; // by binding node
     QPointer<QMenu> menu_;
     DewlightPlatform::Timer frame_; // armed only while an animation runs
+    double lastFrame_ = 0; // on the animations' clock
+    bool framing_ = false;
 
     std::vector<AccessibleNode> accessible_;
     mutable QHash<QString, QAccessible::Id> accessibleIds_;

@@ -1,6 +1,7 @@
 #include "ui/Layout.h"
 
 #include "ui/NodeImpl.h"
+#include "ui/TreeQuery.h"
 
 namespace ui {
 
@@ -13,6 +14,39 @@ Layout::Layout(Node root, Environment environment, ProposedSize proposal) : tree
 QRectF Layout::frame(QStringView id) const {
     const Element* element = find(id);
     return element ? element->frame : QRectF();
+}
+
+namespace {
+
+Element* findPlaced(Element& element, const QString& identity) {
+    if (!element.placed)
+        return nullptr;
+    if (element.identity == identity)
+        return &element;
+    for (Element& child : element.children)
+        if (isWithin(identity, child.identity))
+            if (Element* found = findPlaced(child, identity))
+                return found;
+    return nullptr;
+}
+
+} // namespace
+
+bool Layout::rebuildInPlace(const QString& identity) {
+    Element* old = findPlaced(root_, identity);
+    if (!old)
+        return false;
+    Element fresh;
+    fresh.node = old->node;
+    fresh.environment = old->environment;
+    fresh.stackAxis = old->stackAxis;
+    fresh.identity = old->identity;
+    fresh.node->build(fresh);
+    fresh.place(old->frame.topLeft(), old->proposal);
+    if (fresh.frame != old->frame || fresh.firstBaseline != old->firstBaseline)
+        return false;
+    *old = std::move(fresh);
+    return true;
 }
 
 void Layout::paint(QPainter& painter) const {

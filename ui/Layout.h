@@ -22,6 +22,11 @@ public:
 
     void paint(QPainter& painter) const;
 
+    // Builds the element standing for `identity` again from its node and places it where it
+    // was: for a part whose content changes without moving anything around it. False, with
+    // nothing changed, when there is no such element or its new size or baseline differ.
+    bool rebuildInPlace(const QString& identity);
+
 private:
     Node tree_;
     Element root_;

@@ -302,7 +302,7 @@ public:
             if (kind_ == Kind::scale)
                 factor = current(env, self, AnimationStore::Channel::scale);
             else if (env.host)
-                factor = 1 + bounceHeight *
+                factor = 1 + AnimationStore::bouncePeak *
                                  env.host->animations().pulse(self.identity, (long long)target_,
                                                               animationFor(env, animation_));
             const QPointF centre = self.frame.center();
@@ -315,7 +315,6 @@ public:
     }
 
 private:
-    static constexpr double bounceHeight = 0.2; // the bounce's peak, over the normal size
     double current(const Environment& env, const Element& self,
                    AnimationStore::Channel channel) const {
         if (!env.host)

@@ -65,6 +65,10 @@ public:
     // Children are drawn in order, so later ones lie on top; a background is drawn first.
     virtual bool drawsFirstChildOnTop() const { return false; }
 
+    // How far a leaf's ink may reach past its frame: half a stroke, a focus ring, a glyph's
+    // overhang, antialiasing.
+    static constexpr double inkMargin = 8;
+
 protected:
     // Adds a child element for `node`, with `environment` or the parent's.
     static Element& addChild(Element& self, const class Node& node, const QString& segment,

@@ -48,12 +48,18 @@ public:
         const QColor colour = env.foreground.resolve(env);
         const QRectF frame = self.frame;
         const double split = frame.top() + frame.height() * (1 - fill_);
-        painter.save();
-        painter.setClipRect(QRectF(frame.left(), frame.top(), frame.width(), split - frame.top()));
-        env.symbols->draw(painter, QStringLiteral("drop"), frame, colour);
-        painter.setClipRect(QRectF(frame.left(), split, frame.width(), frame.bottom() - split));
-        env.symbols->draw(painter, QStringLiteral("drop.fill"), frame, colour);
-        painter.restore();
+        // Each part within the clip already set: the window paints in bands, and a drop drawn
+        // whole in every band it meets would darken its own edges.
+        const auto part = [&](const QRectF& rect, const QString& symbol) {
+            painter.save();
+            painter.setClipRect(rect, Qt::IntersectClip);
+            env.symbols->draw(painter, symbol, frame, colour);
+            painter.restore();
+        };
+        part(QRectF(frame.left(), frame.top(), frame.width(), split - frame.top()),
+             QStringLiteral("drop"));
+        part(QRectF(frame.left(), split, frame.width(), frame.bottom() - split),
+             QStringLiteral("drop.fill"));
     }
 
 private:

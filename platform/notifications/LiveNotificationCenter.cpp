@@ -240,7 +240,13 @@ QCoro::Task<bool> LiveNotificationCenter::serviceAvailable() {
     if (!bus_.isConnected()) {
         co_return false;
     }
+    // Only an owner is taken on trust: without one the bus is asked, since the watcher may not
+    // have reported a server that has just come.
+    if (serviceOwned_.value_or(false)) {
+        co_return true;
+    }
     const auto alive = self_.weak();
+    const std::uint64_t changes = ownerChanges_;
     auto hasOwner = busCall(QStringLiteral("NameHasOwner"));
     hasOwner << service;
     const QDBusPendingCall ownerCall = bus_.asyncCall(hasOwner);
@@ -248,7 +254,13 @@ QCoro::Task<bool> LiveNotificationCenter::serviceAvailable() {
     if (alive.expired()) {
         co_return false;
     }
-    if (owner.type() == QDBusMessage::ReplyMessage && owner.arguments().value(0).toBool()) {
+    const bool owned =
+        owner.type() == QDBusMessage::ReplyMessage && owner.arguments().value(0).toBool();
+    // The watcher's report of a change made meanwhile is newer than this answer.
+    if (owner.type() == QDBusMessage::ReplyMessage && changes == ownerChanges_) {
+        serviceOwned_ = owned;
+    }
+    if (owned) {
         co_return true;
     }
     const QDBusPendingCall activatableCall =
@@ -479,6 +491,8 @@ void LiveNotificationCenter::onNotificationClosed(uint id, uint /*reason*/) {
 void LiveNotificationCenter::onServiceOwnerChanged(const QString& /*name*/,
                                                    const QString& /*oldOwner*/,
                                                    const QString& newOwner) {
+    ++ownerChanges_;
+    serviceOwned_ = !newOwner.isEmpty();
     // A new server knows nothing of the old one's notifications or capabilities.
     capabilities_.reset();
     std::erase_if(delivered_, [](const auto& entry) { return entry.serverId.has_value(); });

@@ -116,6 +116,11 @@ private:
     std::uint64_t nextSerial_ = 1;
     // Counts the services that took the name, so a show can tell that one came meanwhile.
     std::uint64_t ownerGeneration_ = 0;
+    // Whether the name has an owner, as the watcher last reported or, before it reported
+    // anything, as the bus last answered: each reconcile adds every planned reminder, and asking
+    // the bus for each would cost a round trip per reminder on every drink.
+    std::optional<bool> serviceOwned_;
+    std::uint64_t ownerChanges_ = 0; // every change the watcher reported, a loss included
     std::optional<Capabilities> capabilities_;
     bool reportedNoActions_ = false;
     // Coroutines that find it gone after a wait stop: the centre went away under them.

@@ -151,6 +151,8 @@ public:
     void screenshot(const QString& file);
     QString artifacts() const { return artifacts_; }
     QString display() const { return display_; }
+    // The accessibility bus's address, once the desktop runs.
+    QString a11yAddress() const { return a11yAddress_; }
     QProcessEnvironment environment(const Home& home) const;
 
     // A `TZ` value naming a zone of its own that is `eastOfUtc` seconds ahead of UTC, whatever

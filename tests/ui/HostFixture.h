@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuiTest.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/FakeClock.h"
 #include "ui/Host.h"
 
@@ -28,6 +29,10 @@ protected:
     static void key(ui::Host& host, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Runs what the event loop has queued (rebuilds asked for by state writes).
     static void settle();
+
+    // A host dropped with a frame pending cancels its timer, and the cancelled wait ends only on
+    // a later turn: run it, so that the wait is not left behind.
+    void TearDown() override { DewlightPlatform::runUntilIdle(); }
 
     // Time moves for the hosts only when a test moves it.
     DewlightPlatform::FakeClock clock;

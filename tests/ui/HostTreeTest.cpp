@@ -2,6 +2,8 @@
 #include "HostFixture.h"
 #include "ui/Controls.h"
 
+#include <cmath>
+
 using namespace ui;
 
 namespace {
@@ -176,6 +178,43 @@ TEST_F(HostTest, ARunningAnimationSurvivesARebuild) {
             half = std::max(half, qAlpha(image.pixel(x, y)));
     EXPECT_GT(half, 80);
     EXPECT_LT(half, 180);
+}
+
+// A moving number's part is laid out again on each frame, so what it shows follows it, in place
+// when its size stays and with the whole tree when it changes; the pass over the tree (its
+// handlers) waits until the number comes to rest and sees the value once.
+TEST_F(HostTest, AMovingNumberIsLaidOutEachFrameAndHandledAtRest) {
+    for (const bool fixedSize : {true, false}) {
+        SCOPED_TRACE(fixedSize ? "its size stays" : "its size changes");
+        double target = 0;
+        std::vector<std::pair<long long, long long>> changes;
+        auto host = makeHost([&] {
+            return animatedNumber(target, Animation::linear(1), [&](double shown) {
+                const long long n = std::llround(shown);
+                Node text = verbatim(QString(qsizetype(n), u'x'))
+                                .id("count")
+                                .onChange<long long>(
+                                    n, [&](const long long& old, const long long& value) {
+                                        changes.emplace_back(old, value);
+                                    });
+                return fixedSize ? text.frame(200, 20) : text;
+            });
+        });
+        const auto shown = [&] {
+            const Element* e = host->layout()->find(u"count");
+            while (e && e->text.isEmpty() && !e->children.empty())
+                e = &e->children.front();
+            return e ? e->text : QString();
+        };
+        target = 10;
+        host->rebuild();
+        settle();
+        clock.advance(0.5);
+        EXPECT_EQ(shown(), QString(5, u'x'));
+        clock.advance(0.6);
+        EXPECT_EQ(shown(), QString(10, u'x'));
+        EXPECT_EQ(changes, (std::vector<std::pair<long long, long long>>{{0, 10}}));
+    }
 }
 
 const EnvironmentKey<int> levelKey{0};

@@ -7,6 +7,12 @@
 //   bench_desktop start [runs, 3]
 //     the time from launch to the tray item and the private dirty memory after settling, with an
 //     empty ledger and with the largest valid one (20,000 drinks today), medians of the runs.
+//   bench_desktop drinks [glasses, 50] [glasses pressed alone, 10]
+//     the cost of recording a glass with the G key on the open panel: the glasses at four a
+//     second, then, once the app is idle again, their CPU (/proc/PID/stat), D-Bus messages the
+//     app sent (on the session and the accessibility bus), context switches and woken threads,
+//     per glass; then glasses pressed one at a time, each measured from the key press until the
+//     app is idle again (its feedback and animations included), as medians.
 // Runs inside dbus-run-session (scripts/bench-desktop.sh does that); DEWLIGHT_BENCH_APP names
 // another build of the app to measure.
 #include "tests/e2e/Desktop.h"
@@ -20,6 +26,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QRegularExpression>
+#include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -78,6 +88,21 @@ QString localMarker(const DewlightE2e::Home& home) {
     const QJsonObject values =
         QJsonDocument::fromJson(in.readAll()).object()[QStringLiteral("values")].toObject();
     return values[QStringLiteral("identity.local")].toObject()[QStringLiteral("text")].toString();
+}
+
+// Stores in the home's defaults that the notification server answered once, as the welcome does.
+bool markNotificationsAuthorized(const DewlightE2e::Home& home) {
+    QFile file(home.defaultsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject values = document[QStringLiteral("values")].toObject();
+    values[QStringLiteral("notifications.authorization")] =
+        QJsonObject{{QStringLiteral("text"), QStringLiteral("authorized")}};
+    document[QStringLiteral("values")] = values;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(QJsonDocument(document).toJson()) > 0;
 }
 
 // The account's stored state with `count` drinks today, four per click group, the welcome done.
@@ -187,6 +212,318 @@ int startBench(DewlightE2e::Desktop& desktop, int runs) {
     return 0;
 }
 
+
+// What the process has done so far: its CPU in clock ticks over all threads that ever ran (from
+// /proc/PID/stat), and per live thread its CPU in nanoseconds (schedstat) and its switches.
+struct Usage {
+    long long ticks = 0;
+    struct Thread {
+        QString name;
+        long long ns = 0;
+        long long switches = 0;
+    };
+    std::map<QString, Thread> threads;
+
+};
+
+Usage usage(qint64 pid) {
+    Usage result;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        // The fields after the command's closing parenthesis; utime and stime are the 14th and
+        // 15th of the line.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            result.ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    }
+    for (const auto& [tid, switches] : threadSwitches(pid)) {
+        Usage::Thread& thread = result.threads[tid];
+        thread.name = switches.name;
+        thread.switches = switches.count;
+        QFile schedstat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid));
+        if (schedstat.open(QIODevice::ReadOnly))
+            thread.ns = schedstat.readAll().split(' ').value(0).toLongLong();
+    }
+    return result;
+}
+
+// What happened between two readings.
+struct Change {
+    double cpuMs = 0;     // from the ticks: includes threads that ended meanwhile
+    double preciseMs = 0; // from the live threads' nanoseconds
+    long long switches = 0;
+    QStringList woken; // the names of the threads that ran
+    // By thread name: CPU in milliseconds and switches.
+    std::map<QString, std::pair<double, long long>> byName;
+};
+
+Change change(const Usage& before, const Usage& after) {
+    Change result;
+    result.cpuMs = double(after.ticks - before.ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    for (const auto& [tid, thread] : after.threads) {
+        const auto was = before.threads.find(tid);
+        const long long switches =
+            thread.switches - (was == before.threads.end() ? 0 : was->second.switches);
+        result.preciseMs +=
+            double(thread.ns - (was == before.threads.end() ? 0 : was->second.ns)) / 1e6;
+        result.switches += switches;
+        if (switches > 0)
+            result.woken << thread.name;
+        auto& named = result.byName[thread.name];
+        named.first += double(thread.ns - (was == before.threads.end() ? 0 : was->second.ns)) / 1e6;
+        named.second += switches;
+    }
+    return result;
+}
+
+// Counts the messages the app sends on one bus: a dbus-monitor for its connections.
+class BusCounter {
+public:
+    // `address` empty: the session bus.
+    bool start(const QDBusConnection& bus, const QString& address, qint64 pid) {
+        QStringList rules;
+        for (const QString& name : bus.interface()->registeredServiceNames().value())
+            if (name.startsWith(QLatin1Char(':')) &&
+                qint64(bus.interface()->servicePid(name).value()) == pid)
+                rules << QStringLiteral("sender='%1'").arg(name);
+        if (rules.isEmpty()) {
+            std::fprintf(stderr, "no connection of the app on %s\n",
+                         address.isEmpty() ? "the session bus" : qPrintable(address));
+            return false;
+        }
+        QStringList arguments = address.isEmpty()
+                                    ? QStringList{QStringLiteral("--session")}
+                                    : QStringList{QStringLiteral("--address"), address};
+        arguments << QStringLiteral("--profile");
+        monitor_.start(QStringLiteral("dbus-monitor"), arguments + rules);
+        if (monitor_.waitForStarted(5000) &&
+            DewlightE2e::waitFor([&] { return read(), started_; }, 5000))
+            return true;
+        std::fprintf(stderr, "dbus-monitor %s: %s\n", qPrintable(arguments.join(' ')),
+                     monitor_.readAllStandardError().constData());
+        return false;
+    }
+    ~BusCounter() {
+        monitor_.terminate();
+        monitor_.waitForFinished(3000);
+    }
+
+    // The messages so far by kind: "signal interface.member", "call interface.member", "reply".
+    std::map<QString, long long> counts() {
+        read();
+        return counts_;
+    }
+
+private:
+    void read() {
+        pending_ += monitor_.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            const QList<QByteArray> fields = pending_.left(end).split('\t');
+            pending_.remove(0, end + 1);
+            if (fields.value(0).startsWith('#')) {
+                started_ = true;
+                continue;
+            }
+            const QByteArray type = fields.value(0);
+            const QString member = QString::fromLatin1(fields.value(6) + '.' + fields.value(7));
+            if (type == "sig")
+                ++counts_[QStringLiteral("signal ") + member];
+            else if (type == "mc")
+                ++counts_[QStringLiteral("call ") + member];
+            else if (type == "mr")
+                ++counts_[QStringLiteral("reply")];
+            else if (type == "err")
+                ++counts_[QStringLiteral("error")];
+        }
+    }
+
+    QProcess monitor_;
+    QByteArray pending_;
+    bool started_ = false;
+    std::map<QString, long long> counts_;
+};
+
+long long total(const std::map<QString, long long>& counts) {
+    long long sum = 0;
+    for (const auto& [kind, count] : counts)
+        sum += count;
+    return sum;
+}
+
+std::map<QString, long long> minus(std::map<QString, long long> after,
+                                   const std::map<QString, long long>& before) {
+    for (const auto& [kind, count] : before)
+        after[kind] -= count;
+    std::erase_if(after, [](const auto& entry) { return entry.second == 0; });
+    return after;
+}
+
+// Waits until the app has been idle for half a second (under 0.2 ms of CPU), at least `atLeastMs`
+// after now: its feedback and animations are over.
+bool waitUntilIdle(qint64 pid, int atLeastMs) {
+    DewlightE2e::waitFor([] { return false; }, atLeastMs);
+    Usage last = usage(pid);
+    for (int round = 0; round < 60; ++round) {
+        DewlightE2e::waitFor([] { return false; }, 500);
+        const Usage now = usage(pid);
+        if (change(last, now).preciseMs < 0.2)
+            return true;
+        last = now;
+    }
+    return false;
+}
+
+// The day's count the panel shows, in quarter glasses ("2¼ glasses" is 9).
+std::optional<int> shownQuarters(DewlightE2e::Desktop& desktop, qint64 pid) {
+    static const QRegularExpression count(QStringLiteral("^(\\d*)(¼|½|¾)? glass(es)?$"));
+    for (const DewlightE2e::Seen& node : desktop.seen(pid)) {
+        const QRegularExpressionMatch match = count.match(node.name.trimmed());
+        if (!match.hasMatch())
+            continue;
+        const QString fraction = match.captured(2);
+        return match.captured(1).toInt() * 4 + (fraction == u"¼"   ? 1
+                                                : fraction == u"½" ? 2
+                                                : fraction == u"¾" ? 3
+                                                                   : 0);
+    }
+    return std::nullopt;
+}
+
+struct BusCounters {
+    BusCounter session;
+    BusCounter a11y;
+    std::map<QString, long long> counts() {
+        std::map<QString, long long> all = session.counts();
+        for (const auto& [kind, count] : a11y.counts())
+            all[QStringLiteral("a11y ") + kind] += count;
+        return all;
+    }
+};
+
+void printMessages(const std::map<QString, long long>& messages, int glasses) {
+    std::vector<std::pair<long long, QString>> sorted;
+    for (const auto& [kind, count] : messages)
+        sorted.emplace_back(count, kind);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (const auto& [count, kind] : sorted)
+        std::printf("    %7.2f  %s\n", double(count) / glasses, qPrintable(kind));
+}
+
+int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
+    // A first start makes the home's account; the welcome is then marked done in its state.
+    const DewlightE2e::Home home = desktop.newHome(QStringLiteral("drinks"));
+    measureStart(desktop, home);
+    const QString marker = localMarker(home);
+    if (marker.isEmpty() || !writeState(home, marker, 0) || !markNotificationsAuthorized(home)) {
+        std::fprintf(stderr, "the account could not be prepared\n");
+        return 2;
+    }
+    auto app = desktop.app(home);
+    if (!app->start() || !app->openPanel(30000)) {
+        std::fprintf(stderr, "the panel did not open\n");
+        return 2;
+    }
+    const qint64 pid = app->pid();
+    // One glass first: it focuses the panel, puts the pointer over it and fills what the app
+    // keeps from the first drink on.
+    if (!app->press({QStringLiteral("g")}) || !waitUntilIdle(pid, 4000)) {
+        std::fprintf(stderr, "the first glass did not settle\n");
+        return 2;
+    }
+    QDBusConnection a11yBus =
+        QDBusConnection::connectToBus(desktop.a11yAddress(), QStringLiteral("bench-a11y"));
+    BusCounters buses;
+    if (!buses.session.start(QDBusConnection::sessionBus(), {}, pid) ||
+        !buses.a11y.start(a11yBus, desktop.a11yAddress(), pid)) {
+        std::fprintf(stderr, "the app's bus connections could not be watched\n");
+        return 2;
+    }
+    const QProcessEnvironment environment = desktop.environment(home);
+    const auto press = [&](int count, int delayMs) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(environment);
+        QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"),
+                              QString::number(delayMs)};
+        for (int i = 0; i < count; ++i)
+            arguments << QStringLiteral("g");
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        // The tray host in this process answers the app meanwhile.
+        DewlightE2e::waitFor([&] { return xdotool.state() == QProcess::NotRunning; },
+                             count * delayMs + 10000);
+        return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    };
+
+    // The glasses at four a second.
+    const Usage before = usage(pid);
+    const auto messagesBefore = buses.counts();
+    if (!press(glasses, 250) || !waitUntilIdle(pid, 4000)) {
+        std::fprintf(stderr, "the glasses did not settle\n");
+        return 2;
+    }
+    const Usage after = usage(pid);
+    const auto burstMessages = minus(buses.counts(), messagesBefore);
+    const Change burst = change(before, after);
+
+    // Glasses one at a time.
+    std::vector<double> cpu, precise, messages, switches, woken;
+    std::map<QString, long long> aloneMessages;
+    for (int i = 0; i < alone; ++i) {
+        const Usage start = usage(pid);
+        const auto sent = buses.counts();
+        if (!press(1, 0) || !waitUntilIdle(pid, 3500)) {
+            std::fprintf(stderr, "a glass did not settle\n");
+            return 2;
+        }
+        const Change glass = change(start, usage(pid));
+        const auto its = minus(buses.counts(), sent);
+        for (const auto& [kind, count] : its)
+            aloneMessages[kind] += count;
+        cpu.push_back(glass.cpuMs);
+        precise.push_back(glass.preciseMs);
+        messages.push_back(double(total(its)));
+        switches.push_back(double(glass.switches));
+        woken.push_back(double(glass.woken.size()));
+    }
+
+    const int expected = (1 + glasses + alone) * 4;
+    const std::optional<int> shown = shownQuarters(desktop, pid);
+    std::printf("load average at the end: %s\n",
+                qPrintable(QString::fromLatin1([] {
+                               QFile load(QStringLiteral("/proc/loadavg"));
+                               return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed()
+                                                                     : QByteArray();
+                           }())));
+    std::printf("%d glasses at four a second, until idle again, per glass:\n", glasses);
+    std::printf("  CPU %.1f ms (%.1f ms from the live threads), %.1f D-Bus messages, %.1f context "
+                "switches; threads that ran: %lld (%s)\n",
+                burst.cpuMs / glasses, burst.preciseMs / glasses,
+                double(total(burstMessages)) / glasses, double(burst.switches) / glasses,
+                (long long)burst.woken.size(), qPrintable(burst.woken.join(QLatin1Char(' '))));
+    for (const auto& [name, figures] : burst.byName)
+        if (figures.second > 0)
+            std::printf("    %-20s %7.2f ms %8.1f switches\n", qPrintable(name),
+                        figures.first / glasses, double(figures.second) / glasses);
+    printMessages(burstMessages, glasses);
+    std::printf("%d glasses one at a time, from the key press until idle, medians per glass:\n",
+                alone);
+    if (alone > 0) {
+        std::printf("  CPU %.1f ms (ticks: %.0f ms), %.0f D-Bus messages, %.0f context switches, "
+                    "%.0f threads ran\n",
+                    median(precise), median(cpu), median(messages), median(switches),
+                    median(woken));
+        printMessages(aloneMessages, alone);
+    }
+    if (shown != expected) {
+        std::fprintf(stderr, "the panel shows %d quarters, not the %d of the glasses pressed\n",
+                     shown.value_or(-1), expected);
+        return 1;
+    }
+    app->quit();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -204,8 +541,12 @@ int main(int argc, char** argv) {
     }
     if (mode == QStringLiteral("start"))
         return startBench(desktop, argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
+    if (mode == QStringLiteral("drinks"))
+        return drinksBench(desktop, argc > 2 ? std::max(1, std::atoi(argv[2])) : 50,
+                           argc > 3 ? std::max(0, std::atoi(argv[3])) : 10);
     if (mode != QStringLiteral("rest")) {
-        std::fprintf(stderr, "usage: bench_desktop rest [seconds] [settle] | start [runs]\n");
+        std::fprintf(stderr, "usage: bench_desktop rest [seconds] [settle] | start [runs] | "
+                             "drinks [glasses] [alone]\n");
         return 2;
     }
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;

@@ -231,6 +231,67 @@ TEST_F(LiveCenter, WithoutAServiceAddFailsAndAuthorizationIsDenied) {
     EXPECT_EQ(failureOf(center_->add(reminder("a", 1100))), std::nullopt);
 }
 
+// The calls of one method this process sends on the session bus, as a dbus-monitor sees them.
+class SentCalls {
+public:
+    explicit SentCalls(const QString& member) {
+        monitor_.start(QStringLiteral("dbus-monitor"),
+                       {QStringLiteral("--session"), QStringLiteral("--profile"),
+                        QStringLiteral("type='method_call',sender='%1',member='%2'")
+                            .arg(QDBusConnection::sessionBus().baseService(), member)});
+        // Its header comes once it watches.
+        runUntil([&] { return read(), started_; }, 5s);
+    }
+    ~SentCalls() {
+        monitor_.terminate();
+        monitor_.waitForFinished(3000);
+    }
+    bool started() const { return started_; }
+    // Waits a moment for calls on their way to reach the monitor.
+    int count() {
+        settle();
+        read();
+        return count_;
+    }
+
+private:
+    void read() {
+        output_ += monitor_.readAllStandardOutput();
+        for (qsizetype end; (end = output_.indexOf('\n')) >= 0; output_.remove(0, end + 1)) {
+            started_ = started_ || output_.startsWith('#');
+            count_ += output_.startsWith("mc\t");
+        }
+    }
+    QProcess monitor_;
+    QByteArray output_;
+    bool started_ = false;
+    int count_ = 0;
+};
+
+// Each plan adds every reminder again: whether a server is there is asked of the bus while none
+// is known, and then followed through the name's owner changes, not asked on every add.
+TEST_F(LiveCenter, TheServerIsAskedForOnceAndThenFollowed) {
+    SentCalls asked(QStringLiteral("NameHasOwner"));
+    ASSERT_TRUE(asked.started());
+    auto server = std::make_unique<FakeNotificationServer>();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(failureOf(center_->add(reminder("a" + std::to_string(i), 1100))), std::nullopt);
+    EXPECT_EQ(asked.count(), 1);
+
+    // Gone, and known to be gone: refused as before.
+    server.reset();
+    settle();
+    EXPECT_EQ(failureOf(center_->add(reminder("b", 1100))),
+              NotificationFailure::serviceUnavailable);
+    // Back: taken at once, even before the watcher has told.
+    server = std::make_unique<FakeNotificationServer>();
+    EXPECT_EQ(failureOf(center_->add(reminder("c", 1100))), std::nullopt);
+    settle();
+    const int before = asked.count();
+    EXPECT_EQ(failureOf(center_->add(reminder("d", 1100))), std::nullopt);
+    EXPECT_EQ(asked.count(), before);
+}
+
 // A bus of its own whose notification service can be activated but fails to start, as a desktop
 // whose service file names a daemon that cannot run there.
 class ServiceThatCannotStart {
