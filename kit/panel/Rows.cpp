@@ -12,7 +12,7 @@ namespace {
 
 constexpr double rowMinHeight = 32;
 
-ui::Node row(Text title, ui::Node symbol, ui::Node trailing) {
+ui::Node row(const Text& title, ui::Node symbol, ui::Node trailing) {
     return ui::hstack({symbol.frame(20, std::nullopt).accessibilityHidden(),
                        title.node().lineLimit(1), ui::spacer(8), std::move(trailing)},
                       ui::VerticalAlignment::center, 8)
