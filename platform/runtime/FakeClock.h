@@ -40,9 +40,9 @@ public:
 
 private:
     struct Sleeper {
-        bool onWallClock;
-        double deadline;
-        std::uint64_t order;
+        bool onWallClock = false;
+        double deadline = 0;
+        std::uint64_t order = 0;
         Wakeup wakeup;
     };
     void dropEnded();
