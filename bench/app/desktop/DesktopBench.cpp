@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -187,6 +188,15 @@ int startBench(DewlightE2e::Desktop& desktop, int runs) {
     return 0;
 }
 
+// The whole number at argv[index], the fallback when there is none, nothing when it is no number.
+std::optional<int> countArgument(int argc, char** argv, int index, int fallback) {
+    if (argc <= index)
+        return fallback;
+    bool ok = false;
+    const int value = QByteArray(argv[index]).toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -202,14 +212,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the notification server did not start\n");
         return 2;
     }
-    if (mode == QStringLiteral("start"))
-        return startBench(desktop, argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
-    if (mode != QStringLiteral("rest")) {
+    const std::optional<int> first = countArgument(argc, argv, 2, mode == QStringLiteral("start") ? 3 : 60);
+    const std::optional<int> second = countArgument(argc, argv, 3, 20);
+    if ((mode != QStringLiteral("start") && mode != QStringLiteral("rest")) || !first || !second) {
         std::fprintf(stderr, "usage: bench_desktop rest [seconds] [settle] | start [runs]\n");
         return 2;
     }
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
-    const int settle = argc > 3 ? std::atoi(argv[3]) : 20;
+    if (mode == QStringLiteral("start"))
+        return startBench(desktop, std::max(1, *first));
+    const int seconds = *first;
+    const int settle = *second;
     auto app = desktop.app(desktop.newHome(QStringLiteral("rest")));
     if (!app->start() || !app->registered(30000)) {
         std::fprintf(stderr, "the app did not reach the tray\n");
