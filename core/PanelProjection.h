@@ -63,7 +63,7 @@ public:
 
 private:
     PanelStatus status_;
-    MenuIcon menuIcon_;
+    MenuIcon menuIcon_ = MenuIcon::filled;
     std::int64_t quarters_;
     std::int64_t wholeCups_;
     std::int64_t remainingQuarters_;
