@@ -8,7 +8,8 @@
 
 namespace DewlightPlatform {
 
-LiveSystemEvents::LiveSystemEvents(QGuiApplication& application, Sources sources, QObject* parent)
+LiveSystemEvents::LiveSystemEvents(QGuiApplication& application, const Sources& sources,
+                                   QObject* parent)
     : SystemEvents(parent), sleep_(new SleepWatcher(sources.systemBus, this)),
       clock_(new ClockChangeWatcher({}, this)),
       zone_(new TimeZoneWatcher(sources.zoneFolder, sources.systemBus, {}, this)) {
