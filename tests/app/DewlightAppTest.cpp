@@ -37,7 +37,6 @@ public:
     ~LaunchTest() override { end(); }
 
 protected:
-
     // Ends the application before the services it was built over.
     void end() {
         panel.hide();
