@@ -51,7 +51,12 @@ log="$build/clang-tidy.log"
 raw=$(mktemp)
 trap 'rm -f "$raw"' EXIT
 
-count=$(grep -Eo "\"file\": \"$root/($folders)/[^\"]+\"" "$build/compile_commands.json" | sort -u | wc -l)
+count=$({ grep -Eo "\"file\": \"$root/($folders)/[^\"]+\"" "$build/compile_commands.json" || true; } |
+    sort -u | wc -l)
+if [[ $count -eq 0 ]]; then
+    echo "error: $build/compile_commands.json names none of the project's sources" >&2
+    exit 1
+fi
 echo "tidy: $count sources, $jobs jobs"
 start=$SECONDS
 status=0
@@ -71,7 +76,8 @@ if [[ -n "$findings" || $status -ne 0 ]]; then
     if [[ -n "$findings" ]]; then
         echo >&2
         echo "tidy: $(printf '%s\n' "$findings" | wc -l) findings, by check:" >&2
-        printf '%s\n' "$findings" | grep -Eo '\[[^]]+\]$' | sort | uniq -c | sort -rn >&2
+        printf '%s\n' "$findings" | grep -Eo '\[[^]]+\]$' | sed 's/,-warnings-as-errors//' | sort | uniq -c |
+            sort -rn >&2
     fi
     echo "tidy: failed after ${elapsed}s (the log is in $log)" >&2
     exit 1
