@@ -36,13 +36,12 @@ ui::Node GlassCard(double spacing, std::vector<ui::Node> content) {
         .overlay(ui::strokeBorder(shape, ui::Color::separator()));
 }
 
-ui::Node SettingRow(Text title, ui::SymbolName symbol, ui::Node control) {
-    return row(std::move(title), ui::symbol(symbol).foreground(ui::Color::secondary()),
-               std::move(control));
+ui::Node SettingRow(const Text& title, ui::SymbolName symbol, ui::Node control) {
+    return row(title, ui::symbol(symbol).foreground(ui::Color::secondary()), std::move(control));
 }
 
-ui::Node ActionRow(Text title, ui::SymbolName symbol, ui::Color color, ui::Node trailing) {
-    return row(std::move(title), ui::symbol(symbol).foreground(color), std::move(trailing));
+ui::Node ActionRow(const Text& title, ui::SymbolName symbol, ui::Color color, ui::Node trailing) {
+    return row(title, ui::symbol(symbol).foreground(color), std::move(trailing));
 }
 
 ui::Node OpenAtLoginRow(QColor color, LoginItem& item) {
