@@ -21,10 +21,8 @@ namespace DewlightApp {
 
 using namespace DewlightCore;
 using DewlightPlatform::CancelToken;
-using DewlightPlatform::Job;
 using DewlightPlatform::weakly;
 using DewlightViews::RozivPanelState;
-using DewlightViews::RozivPreferencesState;
 using DewlightViews::RozivProblem;
 
 namespace {

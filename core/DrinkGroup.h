@@ -10,10 +10,10 @@ namespace DewlightCore {
 // One click group of a working day as the panel and undo show it; computed from the ledger.
 struct DrinkGroup {
     Identity<ClickGroupTag> id;
-    DrinkKind kind;
-    double firstTimestamp;
-    double lastTimestamp;
-    std::int64_t clickCount;
+    DrinkKind kind = DrinkKind::cup;
+    double firstTimestamp = 0;
+    double lastTimestamp = 0;
+    std::int64_t clickCount = 0;
 
     std::int64_t quarters() const { return clickCount * DewlightCore::quarters(kind); }
 

@@ -10,7 +10,8 @@ namespace DewlightCore {
 
 // A click group undone on a working day: none of its clicks of that day count, on any machine,
 // even when a copy that still holds them is merged in later.
-struct GroupRemoval {
+// WorkdayID has no default, so a removal is always made whole (clang-tidy 14 misses that).
+struct GroupRemoval { // NOLINT(cppcoreguidelines-pro-type-member-init)
     Identity<ClickGroupTag> group;
     WorkdayID workday;
 

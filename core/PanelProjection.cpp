@@ -45,8 +45,7 @@ MenuIcon iconFor(const RozivSettings& settings, NotificationPermission permissio
 
 } // namespace
 
-PanelProjection::PanelProjection(const Facts& facts)
-    : status_(PanelStatus::scheduling()), menuIcon_(MenuIcon::filled) {
+PanelProjection::PanelProjection(const Facts& facts) : status_(PanelStatus::scheduling()) {
     const auto& [settings, ledger, workday, now, permission, welcomeCompleted, nextReminder,
                  failure, suppressAnimation, countingDay] = facts;
     const WorkdayID day = countingDay.value_or(workday.id());

@@ -27,13 +27,13 @@ public:
         const HydrationLedger& ledger;
         // The window found for `now` by the at-or-before search (it may have ended).
         const Workday& workday;
-        Date now;
-        NotificationPermission permission;
-        bool welcomeCompleted;
+        Date now = 0;
+        NotificationPermission permission = NotificationPermission::notDetermined;
+        bool welcomeCompleted = false;
         // The earliest reminder known to be pending.
         std::optional<Date> nextReminder;
         std::optional<PanelFailure> failure;
-        bool suppressAnimation;
+        bool suppressAnimation = false;
         // The day whose drinks are counted; none: the window's day.
         std::optional<WorkdayID> countingDay = std::nullopt;
     };
@@ -63,7 +63,7 @@ public:
 
 private:
     PanelStatus status_;
-    MenuIcon menuIcon_;
+    MenuIcon menuIcon_ = MenuIcon::filled;
     std::int64_t quarters_;
     std::int64_t wholeCups_;
     std::int64_t remainingQuarters_;

@@ -33,15 +33,15 @@ struct ReminderPlanner {
         const RozivSettings& settings;
         const HydrationLedger& ledger;
         const Identity<AccountTag>& account;
-        Date now;
+        Date now = 0;
         const Calendar& calendar;
-        NotificationPermission permission;
+        NotificationPermission permission = NotificationPermission::notDetermined;
         // False plans nothing, as for reminders switched off.
-        bool planningAllowed;
+        bool planningAllowed = false;
         std::optional<LocalPostponement> postponement;
         // The plan covers (now, horizonEnd) and holds at most maximumItems.
-        Date horizonEnd;
-        std::int64_t maximumItems;
+        Date horizonEnd = 0;
+        std::int64_t maximumItems = 0;
     };
     static ReminderPlan plan(const Request& request);
 

@@ -23,7 +23,7 @@ public:
     // One parked answer; `completed` fires once it has been handled.
     struct Waiting {
         DewlightCore::ReminderPayload payload;
-        DewlightCore::ReminderAction action;
+        DewlightCore::ReminderAction action = DewlightCore::ReminderAction::cup;
         DewlightPlatform::Wakeup completed;
     };
 

@@ -4,6 +4,8 @@ namespace DewlightStorage {
 
 namespace {
 template <class... Handlers> struct Overload : Handlers... { using Handlers::operator()...; };
+// Spelled out for clang before 17, which deduces no aggregate's arguments.
+template <class... Handlers> Overload(Handlers...) -> Overload<Handlers...>;
 } // namespace
 
 void AccountAuthority::adopt(const std::optional<std::string>& identity) {

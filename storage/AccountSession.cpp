@@ -16,7 +16,7 @@ std::string makeAccountMarker() {
 }
 
 AccountSession AccountIdentityStore::current() {
-    const AccountSession failedSession{unavailableMarker, false, true};
+    AccountSession failedSession{unavailableMarker, false, true};
     // Defaults that exist but cannot be read hold the markers given so far: never start afresh.
     if (!defaults_.readable())
         return failedSession;

@@ -19,7 +19,7 @@ public:
 
     // No directory given: the application's data folder, when the system has one.
     explicit AtomicFileStore(DewlightPlatform::FileSystem& files,
-                             std::optional<Path> directory = std::nullopt)
+                             const std::optional<Path>& directory = std::nullopt)
         : files_(files), directory_(directory ? directory : files.dataFolder()) {}
 
     const std::optional<Path>& directory() const { return directory_; }

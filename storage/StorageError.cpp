@@ -44,7 +44,7 @@ const char* text(RozivPreferenceFailure failure) {
 
 } // namespace
 
-const char* StorageError::what() const noexcept {
+const char* StorageError::what() const noexcept { // NOLINT(bugprone-exception-escape)
     return std::visit([](auto failure) { return text(failure); }, failure_);
 }
 

@@ -38,7 +38,8 @@ public:
         return std::nullopt;
     }
 
-    const char* what() const noexcept override;
+    // std::visit throws only for a valueless variant, which failure_ never is.
+    const char* what() const noexcept override; // NOLINT(bugprone-exception-escape)
 
     bool operator==(const StorageError& other) const { return failure_ == other.failure_; }
 

@@ -34,10 +34,10 @@ struct FocusBinding {
     std::function<bool()> get;
     std::function<void(bool)> set;
 
-    static FocusBinding of(Binding<bool> binding) {
+    static FocusBinding of(const Binding<bool>& binding) {
         return {[binding] { return binding.get(); }, [binding](bool on) { binding.set(on); }};
     }
-    static FocusBinding equals(Binding<std::optional<QString>> binding, QString id) {
+    static FocusBinding equals(const Binding<std::optional<QString>>& binding, const QString& id) {
         return {[binding, id] { return binding.get() == id; },
                 [binding, id](bool on) {
                     if (on)

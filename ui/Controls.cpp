@@ -90,7 +90,7 @@ public:
             white->foreground = Color::white();
             env = std::move(white);
         }
-        addChild(self, label_, QStringLiteral("label"), std::move(env));
+        addChild(self, label_, QStringLiteral("label"), env);
     }
 
     Dimensions measure(const Element& self, const ProposedSize& offered) const override {

@@ -54,7 +54,7 @@ double NodeImpl::layoutPriority(const Element&) const {
 }
 
 Element& NodeImpl::addChild(Element& self, const Node& node, const QString& segment,
-                            std::shared_ptr<const Environment> environment,
+                            const std::shared_ptr<const Environment>& environment,
                             std::optional<std::optional<Axis>> stackAxis) {
     self.children.push_back(buildElement(node, environment ? environment : self.environment,
                                          stackAxis ? *stackAxis : self.stackAxis,

@@ -411,12 +411,13 @@ void Host::updateHover(std::optional<QPointF> point) {
              }))
             now.emplace(e->identity, e->node->get<HoverAction>()->changed);
     std::vector<std::function<void()>> calls;
+    // Bindings are captured by an initializer: clang before 16 cannot capture them by name.
     for (const auto& [identity, action] : hovered_)
         if (!now.contains(identity) && findIdentity(layout_->root(), identity))
-            calls.push_back([action] { action(false); });
+            calls.emplace_back([action = action] { action(false); });
     for (const auto& [identity, action] : now)
         if (!hovered_.contains(identity))
-            calls.push_back([action] { action(true); });
+            calls.emplace_back([action = action] { action(true); });
     hovered_ = std::move(now);
     for (const auto& call : calls)
         call();

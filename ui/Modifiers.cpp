@@ -544,7 +544,7 @@ Node withEnvironment(std::function<Node(const Environment&)> body) {
 }
 
 Node animatedNumber(double target, Animation animation, std::function<Node(double)> body) {
-    return builder([=](const Element& self) {
+    return builder([target, animation, body = std::move(body)](const Element& self) {
         const Environment& env = self.env();
         const double shown =
             env.host ? env.host->animations().value(self.identity, AnimationStore::Channel::number,

@@ -72,7 +72,7 @@ public:
 protected:
     // Adds a child element for `node`, with `environment` or the parent's.
     static Element& addChild(Element& self, const class Node& node, const QString& segment,
-                             std::shared_ptr<const Environment> environment = nullptr,
+                             const std::shared_ptr<const Environment>& environment = nullptr,
                              std::optional<std::optional<Axis>> stackAxis = std::nullopt);
     static void paintChildren(QPainter& painter, const Element& self);
     // Paints one child, unless it is a leaf that lies wholly outside the painter's clip.

@@ -17,10 +17,10 @@ public:
         const auto found = fits_.constFind(key);
         return found == fits_.constEnd() ? nullptr : &found.value();
     }
-    void insert(const QString& key, TextFit fit) {
+    void insert(const QString& key, const TextFit& fit) {
         if (fits_.size() >= capacity_)
             fits_.clear();
-        fits_.insert(key, std::move(fit));
+        fits_.insert(key, fit);
     }
 
 private:

@@ -133,6 +133,7 @@ ui::Node dropGrid(double quarters, std::int64_t upperRange) {
     std::size_t index = 0;
     for (const auto& fills : dropRows(quarters, upperRange)) {
         std::vector<ui::Node> drops;
+        drops.reserve(fills.size());
         for (const double fill : fills)
             drops.push_back(ui::Node(RozivDrop{fill}).id(CounterPart::drop(index++)));
         rows.push_back(ui::hstack(std::move(drops), ui::VerticalAlignment::center, dropSpacing));

@@ -26,8 +26,8 @@ std::vector<std::int64_t> everyHalfHour(std::int64_t first, std::int64_t last) {
 
 // A menu of clock times. It shows the published minute even when the list lacks it (a value
 // stored by another version), but offers no entry for it.
-ui::Node timeMenu(Text title, std::int64_t shown, std::vector<std::int64_t> minutes,
-                  std::function<void(std::int64_t)> send) {
+ui::Node timeMenu(const Text& title, std::int64_t shown, const std::vector<std::int64_t>& minutes,
+                  const std::function<void(std::int64_t)>& send) {
     return ui::withEnvironment([=](const ui::Environment& env) -> ui::Node {
         // Clock texts are zone-free; the calendar is only what the formatter is made with.
         const auto format = std::make_shared<RozivFormat>(env.locale, *calendarOf(env));

@@ -102,7 +102,7 @@ ui::Node card(const QPointer<DewlightViewModel>& target, const ui::Binding<bool>
 ui::Node SettingsCard(DewlightViewModel& model) {
     const QPointer<DewlightViewModel> target(&model);
     ui::Node view = ui::withState<bool>([] { return false; },
-                                        [target](ui::Binding<bool> confirmsErase) -> ui::Node {
+                                        [target](const ui::Binding<bool>& confirmsErase) -> ui::Node {
                                             if (!target)
                                                 return {};
                                             return card(target, confirmsErase);

@@ -55,7 +55,7 @@ ui::Node permissionRow(const RozivWelcomeState& welcome, const RozivSend& send) 
 KestraUI::WelcomeStepsLayout welcomePage(const RozivPanelState& panel,
                                          const RozivPreferencesState& preferences,
                                          const RozivWelcomeState& welcome, int step,
-                                         const RozivSend& send, std::function<void(int)> setStep) {
+                                         const RozivSend& send, const std::function<void(int)>& setStep) {
     const bool first = step == 1;
     std::vector<ui::Node> card;
     if (first)
@@ -113,7 +113,7 @@ ui::Node WelcomeView(DewlightViewModel& model, int step) {
     const QPointer<DewlightViewModel> target(&model);
     ui::Node view = ui::withState<int>(
         [step] { return step; },
-        [target](ui::Binding<int> current) -> ui::Node {
+        [target](const ui::Binding<int>& current) -> ui::Node {
             if (!target)
                 return {};
             const RozivSend send = [target](const auto& action) {

@@ -28,7 +28,8 @@ KestraUI::WelcomeStepState welcomePermissionStep(RozivPermissionState permission
 KestraUI::WelcomeStepsLayout welcomePage(const RozivPanelState& panel,
                                          const RozivPreferencesState& preferences,
                                          const RozivWelcomeState& welcome, int step,
-                                         const RozivSend& send, std::function<void(int)> setStep);
+                                         const RozivSend& send,
+                                         const std::function<void(int)>& setStep);
 
 namespace WelcomeViewStyle {
 // The explicit id of the muted line that says the latest change was not saved.

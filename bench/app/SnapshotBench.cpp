@@ -40,6 +40,7 @@ struct Measured {
 // Runs a program to its end without a display: wall time and the child's peak resident memory.
 Measured runProcess(std::vector<std::string> arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);

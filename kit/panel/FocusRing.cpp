@@ -76,7 +76,7 @@ ui::Node brandFocusRing(ui::Node content, bool isOn, ui::Shape shape) {
 ui::Node preferencesFocusRing(ui::Node content, ui::Shape shape) {
     return ui::withState<bool>(
         [] { return false; },
-        [content = std::move(content), shape](ui::Binding<bool> focused) {
+        [content = std::move(content), shape](const ui::Binding<bool>& focused) {
             return ui::withEnvironment([=](const ui::Environment& env) {
                 return PreferencesFocusRing{keyboardUsed(env), focused, shape}.body(content);
             });

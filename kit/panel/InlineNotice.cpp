@@ -26,7 +26,7 @@ KindLook look(NoticeKind kind) {
 
 } // namespace
 
-ui::Node InlineNotice(NoticeKind kind, Text text, std::optional<ui::Node> trailing) {
+ui::Node InlineNotice(NoticeKind kind, const Text& text, std::optional<ui::Node> trailing) {
     const KindLook kindLook = look(kind);
     const bool hasTrailing = trailing.has_value();
     ui::Node notice =

@@ -13,6 +13,7 @@ enum class NoticeKind { warning, waiting, info };
 // an optional trailing control at the trailing edge, on a faint rounded fill across the whole
 // width. Without a trailing view it is read as its text; with one, as an element holding the
 // control.
-ui::Node InlineNotice(NoticeKind kind, Text text, std::optional<ui::Node> trailing = std::nullopt);
+ui::Node InlineNotice(NoticeKind kind, const Text& text,
+                      std::optional<ui::Node> trailing = std::nullopt);
 
 } // namespace KestraUI

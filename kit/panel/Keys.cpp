@@ -42,7 +42,7 @@ QString spoken(const std::vector<QString>& keys) {
 
 } // namespace
 
-ui::Node KeyCaps(std::vector<QString> keys) {
+ui::Node KeyCaps(const std::vector<QString>& keys) {
     std::vector<ui::Node> caps;
     caps.reserve(keys.size());
     for (const QString& key : keys)

@@ -13,7 +13,7 @@ namespace KestraUI {
 
 // A row of small rounded caps, one per key, in order ("Ctrl", "Z"). The keys are shown as
 // given. Assistive technology reads one element: the keys joined by a space.
-ui::Node KeyCaps(std::vector<QString> keys);
+ui::Node KeyCaps(const std::vector<QString>& keys);
 
 // The trailing view of an action row: the keys of its shortcut as caps, or a placeholder text.
 // Marked (tinted fill and border) while the shortcut is being edited or is in conflict; given an

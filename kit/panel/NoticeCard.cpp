@@ -5,7 +5,7 @@
 
 namespace KestraUI {
 
-ui::Node NoticeCard(ui::SymbolName symbol, Text title, Text message,
+ui::Node NoticeCard(ui::SymbolName symbol, const Text& title, const Text& message,
                     std::vector<ui::Node> actions) {
     const ui::Color warning = detail::perScheme(BrandPalette::warning);
     // A card without actions ends with its message: no empty row, no gap after it.

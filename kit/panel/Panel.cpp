@@ -83,7 +83,7 @@ ui::Node KestraPanel::body() const {
                        ? std::make_shared<SampleUpdateNotifier>()
                        : nullptr;
         },
-        [panel = *this](ui::Binding<Sample> sample) {
+        [panel = *this](const ui::Binding<Sample>& sample) {
             return ui::withEnvironment([panel, sample = sample.get()](const ui::Environment& env) {
                 const QPointer<UpdateNotifier> notifier =
                     sample ? QPointer<UpdateNotifier>(sample.get()) : env.value(UpdateNotifierKey);
@@ -216,10 +216,10 @@ ui::Node PanelFooter::body() const {
 ui::Node PanelFooterButton::body() const {
     return ui::withState<bool>(
         [] { return false; },
-        [button = *this](ui::Binding<bool> hovered) {
+        [button = *this](const ui::Binding<bool>& hovered) {
             return ui::withState<bool>(
                 [] { return false; },
-                [button, hovered](ui::Binding<bool> focused) {
+                [button, hovered](const ui::Binding<bool>& focused) {
                     return ui::withEnvironment(
                         [button, hovered, focused](const ui::Environment& env) {
                             ui::Node face =

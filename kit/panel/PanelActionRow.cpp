@@ -58,7 +58,7 @@ ui::Node label(const PanelActionRow& row) {
 ui::Node PanelActionRow::body() const {
     return ui::withState<bool>(
         [] { return false; },
-        [row = *this](ui::Binding<bool> isHovered) {
+        [row = *this](const ui::Binding<bool>& isHovered) {
             ui::Node action = label(row);
             if (row.perform) {
                 action = ui::button(

@@ -40,7 +40,7 @@ struct PreferencesField {
 
 ui::Node field(ui::Node textField, KestraFont role) {
     return ui::withState<bool>([] { return false; },
-                               [textField = std::move(textField), role](ui::Binding<bool> focused) {
+                               [textField = std::move(textField), role](const ui::Binding<bool>& focused) {
                                    return ui::withEnvironment([=](const ui::Environment& env) {
                                        return PreferencesField{focused, env.enabled, role}.body(
                                            textField, keyboardUsed(env));

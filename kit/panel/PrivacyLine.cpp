@@ -19,7 +19,7 @@ constexpr int iconPixels = 256;
 
 } // namespace
 
-ui::Node PrivacyLine(Text text, ui::SymbolName symbol) {
+ui::Node PrivacyLine(const Text& text, ui::SymbolName symbol) {
     return ui::hstack({ui::symbol(symbol).frame(20, std::nullopt).accessibilityHidden(),
                        text.node().fixedSize(false, true)},
                       ui::VerticalAlignment::firstTextBaseline, 8)

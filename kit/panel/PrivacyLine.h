@@ -10,7 +10,7 @@ namespace KestraUI {
 
 // The short promise about the user's data: a symbol and a text beside it on one baseline, in
 // the privacy green of the scheme. It sets no font: the views that place it do.
-ui::Node PrivacyLine(Text text, ui::SymbolName symbol);
+ui::Node PrivacyLine(const Text& text, ui::SymbolName symbol);
 // The brand's default promise: "No data collected" unless the app cannot reach the network.
 ui::Node PrivacyLine(const KestraBrand& brand);
 

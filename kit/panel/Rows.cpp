@@ -12,7 +12,7 @@ namespace {
 
 constexpr double rowMinHeight = 32;
 
-ui::Node row(Text title, ui::Node symbol, ui::Node trailing) {
+ui::Node row(const Text& title, ui::Node symbol, ui::Node trailing) {
     return ui::hstack({symbol.frame(20, std::nullopt).accessibilityHidden(),
                        title.node().lineLimit(1), ui::spacer(8), std::move(trailing)},
                       ui::VerticalAlignment::center, 8)
@@ -36,13 +36,12 @@ ui::Node GlassCard(double spacing, std::vector<ui::Node> content) {
         .overlay(ui::strokeBorder(shape, ui::Color::separator()));
 }
 
-ui::Node SettingRow(Text title, ui::SymbolName symbol, ui::Node control) {
-    return row(std::move(title), ui::symbol(symbol).foreground(ui::Color::secondary()),
-               std::move(control));
+ui::Node SettingRow(const Text& title, ui::SymbolName symbol, ui::Node control) {
+    return row(title, ui::symbol(symbol).foreground(ui::Color::secondary()), std::move(control));
 }
 
-ui::Node ActionRow(Text title, ui::SymbolName symbol, ui::Color color, ui::Node trailing) {
-    return row(std::move(title), ui::symbol(symbol).foreground(color), std::move(trailing));
+ui::Node ActionRow(const Text& title, ui::SymbolName symbol, ui::Color color, ui::Node trailing) {
+    return row(title, ui::symbol(symbol).foreground(color), std::move(trailing));
 }
 
 ui::Node OpenAtLoginRow(QColor color, LoginItem& item) {

@@ -23,9 +23,9 @@ ui::Node GlassCard(double spacing, std::vector<ui::Node> content);
 
 // A symbol (secondary style), a one-line title and a control at the trailing edge, at least 8
 // from the title; at least 32 high.
-ui::Node SettingRow(Text title, ui::SymbolName symbol, ui::Node control);
+ui::Node SettingRow(const Text& title, ui::SymbolName symbol, ui::Node control);
 // The same row with the symbol in `color` and any trailing view.
-ui::Node ActionRow(Text title, ui::SymbolName symbol, ui::Color color, ui::Node trailing);
+ui::Node ActionRow(const Text& title, ui::SymbolName symbol, ui::Color color, ui::Node trailing);
 // The ready-made "Open at Login" row: its switch shows `item.enabled()` and turning it asks
 // the item to change; it follows every change of the item, also those made elsewhere.
 ui::Node OpenAtLoginRow(QColor color, DewlightPlatform::LoginItem& item);

@@ -39,7 +39,7 @@ ui::Node FixedWindowContent::body() const {
                 .frame(initialWidth, std::nullopt));
 
     return ui::withState<Measured>([] { return Measured{}; }, [self = *this](
-                                                                  ui::Binding<Measured> state) {
+                                                                  const ui::Binding<Measured>& state) {
         const Measured now = state.get();
         ui::Node measured =
             self.content.fixedSize().onSizeChange([state, resize = self.resize](QSizeF size) {
@@ -62,7 +62,7 @@ ui::Node FixedWindowContent::body() const {
     });
 }
 
-ui::Node onWindowGround(ui::Node content) {
+ui::Node onWindowGround(const ui::Node& content) {
     return content.frame({.maxHeight = ui::infinity, .alignment = ui::Alignment::top()})
         .background(ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground()));
 }

@@ -126,7 +126,7 @@ ui::Node footer(const WelcomeStepsLayout& page) {
 
 ui::Node WelcomeStepsLayout::body() const {
     return ui::withState<Heights>([] { return Heights{}; }, [page = *this](
-                                                                ui::Binding<Heights> heights) {
+                                                                const ui::Binding<Heights>& heights) {
         return ui::withEnvironment([page, heights](const ui::Environment& env) {
             const Heights now = heights.get();
             const ui::Node step =

@@ -8,7 +8,8 @@
 
 namespace DewlightPlatform {
 
-LiveSystemEvents::LiveSystemEvents(QGuiApplication& application, Sources sources, QObject* parent)
+LiveSystemEvents::LiveSystemEvents(QGuiApplication& application, const Sources& sources,
+                                   QObject* parent)
     : SystemEvents(parent) {
     // The watchers are children: they live as long as these events.
     const auto* sleep = new SleepWatcher(sources.systemBus, this);

@@ -25,7 +25,8 @@ public:
         QString zoneFolder = QStringLiteral("/etc");
     };
 
-    LiveSystemEvents(QGuiApplication& application, Sources sources, QObject* parent = nullptr);
+    LiveSystemEvents(QGuiApplication& application, const Sources& sources,
+                     QObject* parent = nullptr);
     ~LiveSystemEvents() override;
 };
 

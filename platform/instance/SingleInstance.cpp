@@ -28,7 +28,7 @@ InstanceDecision lockOr(InstanceLock& lock, const std::string& whenHeld) {
 } // namespace
 
 InstanceDecision settleInstance(InstanceChannel& channel, InstanceLock& lock,
-                                std::function<void()> show,
+                                const std::function<void()>& show,
                                 std::chrono::milliseconds answerTimeout) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         switch (channel.claim(show)) {

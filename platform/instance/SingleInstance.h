@@ -26,7 +26,7 @@ struct InstanceDecision {
 // session of the same user); the channel is what lets a later launch show the running panel.
 // A holder that ends during the handover leaves the claim free: the launch claims it again.
 InstanceDecision settleInstance(InstanceChannel& channel, InstanceLock& lock,
-                                std::function<void()> show,
+                                const std::function<void()>& show,
                                 std::chrono::milliseconds answerTimeout = std::chrono::seconds(3));
 
 } // namespace DewlightPlatform

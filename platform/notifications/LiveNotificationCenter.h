@@ -71,7 +71,7 @@ private slots:
 
 private:
     struct Delivered {
-        std::uint64_t serial;
+        std::uint64_t serial = 0;
         NotificationRequest request;
         std::optional<uint> serverId; // absent until the service has shown it
         bool sending = true;          // a Notify is on its way

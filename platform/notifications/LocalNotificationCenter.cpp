@@ -27,6 +27,7 @@ LocalNotificationCenter::~LocalNotificationCenter() {
 
 void LocalNotificationCenter::setCategories(std::vector<NotificationCategory> categories) {
     std::vector<std::string> identifiers;
+    identifiers.reserve(categories.size());
     for (const auto& category : categories) {
         identifiers.push_back(category.identifier);
     }

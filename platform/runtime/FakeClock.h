@@ -46,9 +46,9 @@ public:
 
 private:
     struct Sleeper {
-        bool onWallClock;
-        std::int64_t deadline; // microseconds of the continuous clock, for a duration
-        double instant;        // the wall-clock instant, for sleepUntil
+        bool onWallClock = false;
+        std::int64_t deadline = 0; // microseconds of the continuous clock, for a duration
+        double instant = 0;        // the wall-clock instant, for sleepUntil
         Wakeup wakeup;
     };
     void dropEnded();

@@ -52,7 +52,7 @@ void FileWatch::read() {
         if (size <= 0)
             return; // EAGAIN: all read
         for (ssize_t at = 0; at < size;) {
-            inotify_event event;
+            inotify_event event{};
             std::memcpy(&event, buffer + at, sizeof event);
             const char* name = buffer + at + sizeof event;
             at += static_cast<ssize_t>(sizeof event + event.len);

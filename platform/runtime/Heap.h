@@ -9,7 +9,7 @@ namespace DewlightPlatform {
 // tens of megabytes held for nothing. Cheap for a small heap; called after reading or writing
 // a stored text of at least `largeText` bytes, or merging at least `largeDrinks` records.
 void returnFreedHeap();
-inline constexpr std::size_t largeText = 256 * 1024;
+inline constexpr std::size_t largeText = std::size_t{256} * 1024;
 inline constexpr std::size_t largeDrinks = 1000;
 
 } // namespace DewlightPlatform

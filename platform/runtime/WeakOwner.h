@@ -70,7 +70,8 @@ template <typename Owner, typename Body> Job spawnWeak(std::weak_ptr<Owner> owne
     return Job::spawn(
         [owner = std::move(owner), body = std::move(body)](CancelToken token) -> QCoro::Task<void> {
             if (owner.expired()) {
-                co_return;
+                // clang-tidy 14 takes the coroutine's own copy of `token` for a use here.
+                co_return; // NOLINT(bugprone-use-after-move)
             }
             QCoro::Task<void> work = body(owner, std::move(token));
             co_await work;

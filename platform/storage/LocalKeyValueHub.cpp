@@ -107,7 +107,8 @@ LocalKeyValueStore& LocalKeyValueHub::addMachine(const std::string& name,
                                                  std::optional<std::string> account) {
     if (machines_.contains(name))
         throw std::logic_error("machine added twice: " + name);
-    std::unique_ptr<LocalKeyValueStore> store(new LocalKeyValueStore(*this, name, account));
+    std::unique_ptr<LocalKeyValueStore> store(
+        new LocalKeyValueStore(*this, name, std::move(account)));
     // What the others already hold is new to this machine.
     for (auto& [otherName, other] : machines_)
         for (const auto& [otherAccount, contents] : other->replicas_)

@@ -15,7 +15,7 @@ namespace {
 constexpr qint64 tokenLimit = 4096;
 
 struct Look {
-    SyncFolder::Availability availability;
+    SyncFolder::Availability availability{};
     std::optional<std::string> token;
 };
 

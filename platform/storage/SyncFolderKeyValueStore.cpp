@@ -19,7 +19,7 @@ namespace {
 constexpr const char* suffix = ".kv";
 constexpr std::size_t nameLimit = 240;
 // Far above any value the application writes; a bigger file is not ours.
-constexpr qint64 fileLimit = 4 * 1024 * 1024;
+constexpr qint64 fileLimit = qint64{4} * 1024 * 1024;
 // Sync tools name conflict copies with it ("k.sync-conflict-…", "k_conflict-…", "k (conflicted
 // copy …)"), in either case.
 constexpr std::string_view conflictMarker = "conflict";
@@ -257,7 +257,8 @@ void SyncFolderKeyValueStore::remove(const std::string& key) {
 void SyncFolderKeyValueStore::postLater(KeyValueStoreChange change) {
     // Queued with the store as context: Qt drops it if the store goes first.
     QMetaObject::invokeMethod(
-        this, [this, change] { emit externalChange(change); }, Qt::QueuedConnection);
+        this, [this, change = std::move(change)] { emit externalChange(change); },
+        Qt::QueuedConnection);
 }
 
 void SyncFolderKeyValueStore::accountChanged() {

@@ -18,7 +18,7 @@ class SyncFolderKeyValueStore final : public KeyValueStore {
     Q_OBJECT
 public:
     struct Quota {
-        std::size_t totalBytes = 1024 * 1024; // keys and values together
+        std::size_t totalBytes = std::size_t{1024} * 1024; // keys and values together
         std::size_t keyCount = 1024;
     };
 

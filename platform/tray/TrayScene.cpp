@@ -183,12 +183,11 @@ QRect TrayScene::edgeAnchor() const {
     const int right = screen.right() - available.right();
     // Trays sit at the far end of their panel: the right of a horizontal one, the bottom of a
     // vertical one.
+    const bool atBottom = bottom > std::max({top, left, right});
     QPoint corner(screen.right(), screen.top());
-    if (bottom > std::max({top, left, right}))
-        corner = screen.bottomRight();
-    else if (left > std::max(top, right))
+    if (!atBottom && left > std::max(top, right))
         corner = screen.bottomLeft();
-    else if (right > top)
+    else if (atBottom || right > top)
         corner = screen.bottomRight();
     return QRect(corner, QSize(1, 1));
 }

@@ -33,9 +33,10 @@ using namespace std::chrono_literals;
 // The application over the model harness's local services, shown in a panel under a tray of the
 // test's own, with the desktop's colour scheme set by the test.
 class LaunchTest : public ::testing::Test {
-protected:
+public:
     ~LaunchTest() override { end(); }
 
+protected:
     // Ends the application before the services it was built over.
     void end() {
         panel.hide();

@@ -19,7 +19,6 @@ using DewlightCore::Identity;
 using DewlightCore::ReminderAction;
 using DewlightCore::ReminderPayload;
 using DewlightCore::WorkdayID;
-using DewlightReminders::ReminderService;
 using DewlightStorage::ActionReceipt;
 using DewlightViews::RozivPanelStatus;
 using DewlightViews::RozivViewAction;

@@ -148,7 +148,7 @@ TEST(JsonText, MalformedTextIsADecodingError) {
     };
     for (const auto& [text, kind] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_TRUE(throwsDecodingError([&] { Json::parse(text); }, kind));
+        EXPECT_TRUE(throwsDecodingError([&text = text] { Json::parse(text); }, kind));
     }
 }
 

@@ -176,8 +176,8 @@ TEST(LedgerMerge, ErrorsDoNotDependOnTheSide) {
         generation(), {Drink{.id = "d9", .kind = DrinkKind::sip, .sequence = 2}.record()});
     for (const auto& [right, error] : {std::pair{conflict, DomainError::conflictingIdentity()},
                                        std::pair{otherKind, DomainError::invalidLedger()}}) {
-        EXPECT_TRUE(throwsDomainError([&] { (void)left.merging(right); }, error));
-        EXPECT_TRUE(throwsDomainError([&] { (void)right.merging(left); }, error));
+        EXPECT_TRUE(throwsDomainError([&, &right = right] { (void)left.merging(right); }, error));
+        EXPECT_TRUE(throwsDomainError([&, &right = right] { (void)right.merging(left); }, error));
     }
 }
 

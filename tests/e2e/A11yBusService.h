@@ -12,7 +12,8 @@ class A11yBusService final : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.a11y.Bus")
 
 public:
-    A11yBusService(QString address, QDBusConnection bus) : address_(std::move(address)), bus_(bus) {
+    A11yBusService(QString address, QDBusConnection bus)
+        : address_(std::move(address)), bus_(std::move(bus)) {
         bus_.registerObject(QStringLiteral("/org/a11y/bus"), this, QDBusConnection::ExportAllSlots);
         bus_.registerService(QStringLiteral("org.a11y.Bus"));
     }

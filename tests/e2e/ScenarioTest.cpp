@@ -618,8 +618,8 @@ TEST_F(Scenario, ABrokenSyncFolderKeepsCountingAndLosesNothingOnceMended) {
     const QString link = home.syncFolder();
     const QString token = shared + QStringLiteral("/account");
     QByteArray garbage(6000, '\0');
-    for (qsizetype i = 0; i < garbage.size(); ++i)
-        garbage[i] = char(QRandomGenerator::global()->bounded(256));
+    for (char& byte : garbage)
+        byte = char(QRandomGenerator::global()->bounded(256));
     struct Case {
         const char* name;
         std::function<bool()> breakIt;

@@ -131,6 +131,7 @@ TEST(ReminderReconciler, AnEmptyPlanRemovesAllOfOursButNotUnreadableRequests) {
 TEST(ReminderReconciler, OneFailedPostDoesNotStopThePass) {
     ReconcilerFixture f;
     std::vector<PlannedReminder> items;
+    items.reserve(40);
     for (int i = 0; i < 40; ++i)
         items.push_back(plannedAt(i));
     f.center->failAddsOf(id(1));

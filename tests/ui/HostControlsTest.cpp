@@ -34,7 +34,7 @@ Node glassPicker(Picked& model) {
 // A page whose button asks before it erases, as the settings card does.
 Node erasePage(int& erased) {
     return withState<bool>([] { return false; },
-                           [&erased](Binding<bool> asking) {
+                           [&erased](const Binding<bool>& asking) {
                                return button(verbatim("Erase…"), [asking] { asking.set(true); })
                                    .id("erase")
                                    .confirmationDialog(asking,

@@ -63,7 +63,7 @@ TEST_F(HostTest, ViewStateIsMadeOnceAndLivesWhileItsNodeStays) {
         if (!present)
             return verbatim("Gone");
         return withState<int>([&] { return ++made * 10; },
-                              [](Binding<int> count) {
+                              [](const Binding<int>& count) {
                                   return button(verbatim(QString::number(count.get())),
                                                 [count] { count.set(count.get() + 1); })
                                       .id("counter");
@@ -107,7 +107,7 @@ TEST_F(HostTest, FocusBindingsFollowTheFocusAndMoveIt) {
     Host* raw = nullptr;
     Binding<std::optional<QString>> binding([&] { return focus; },
                                             [&](std::optional<QString> value) {
-                                                focus = value;
+                                                focus = std::move(value);
                                                 if (raw)
                                                     raw->invalidate();
                                             });

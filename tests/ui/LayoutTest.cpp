@@ -345,10 +345,10 @@ TEST_F(LayoutTest, EnvironmentOverridesReachOnlyTheirSubtree) {
 // A key as a kit declares one, beside its own types.
 const EnvironmentKey<QString> greetingKey{QStringLiteral("fallback")};
 
-Node greeting(QString id) {
+Node greeting(const QString& id) {
     return withEnvironment(
                [id](const Environment& env) { return verbatim(env.value(greetingKey)); })
-        .id(std::move(id));
+        .id(id);
 }
 
 TEST_F(LayoutTest, DeclaredKeysFallBackAndAreOverriddenPerSubtree) {

@@ -129,6 +129,7 @@ TEST_F(RenderTest, ABandPaintsOnlyTheLeavesThatReachIt) {
     // Leaves 10 high, 20 apart: tops at 0, 20, 40 and 60.
     std::vector<int> paints(4, 0);
     std::vector<Node> leaves;
+    leaves.reserve(paints.size());
     for (int& count : paints)
         leaves.push_back(Node(std::make_shared<CountedLeaf>(count)));
     const Layout layout(vstack(std::move(leaves), HorizontalAlignment::center, 10), environment(),

@@ -236,8 +236,8 @@ QByteArray gzippedZeros(qsizetype size) {
 TEST_F(ManifestFetcherTest, AnUnpackedBodyOverTheLimitEndsTheFetchAtOnce) {
     const qsizetype limit = static_cast<qsizetype>(UpdateManifest::maximumBytes);
     struct Case {
-        const char* name;
-        qsizetype unpacked;
+        const char* name = nullptr;
+        qsizetype unpacked = 0;
         std::optional<UpdateFailure> failure;
     };
     const Case cases[] = {

@@ -51,7 +51,9 @@ void TestHttpServer::accept() {
 }
 
 void TestHttpServer::respondWith(QByteArray raw) {
-    setResponder([raw](QTcpSocket& socket, const QByteArray&) { sendAndClose(socket, raw); });
+    setResponder([raw = std::move(raw)](QTcpSocket& socket, const QByteArray&) {
+        sendAndClose(socket, raw);
+    });
 }
 
 QUrl TestHttpServer::url(const QString& path, const QString& scheme) const {

@@ -48,7 +48,7 @@ TEST_F(SettingsCardTest, TheMenusOfferTheirListsAndSendOnlyAPick) {
     struct Case {
         QString id, name;
         std::vector<QString> texts;
-        std::size_t pick;
+        qsizetype pick;
         Kind kind;
         std::int64_t value;
         QString shown;

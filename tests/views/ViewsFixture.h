@@ -26,7 +26,7 @@ public:
         return ui::Layout(view, env, {width, std::nullopt});
     }
     // A shown window of the panel's width (or `width`), as tall as `view` needs.
-    static std::unique_ptr<ui::Host> window(ui::Host::View view, const ui::Environment& env,
+    static std::unique_ptr<ui::Host> window(const ui::Host::View& view, const ui::Environment& env,
                                             double width = panelWidth);
 
     // The texts shown at or under `element`, in tree order.

@@ -103,8 +103,8 @@ TEST_F(WelcomeViewTest, TheButtonsMoveTheStepOrCompleteTheWelcome) {
 
 TEST_F(WelcomeViewTest, ThePermissionRowFollowsThePermission) {
     struct Case {
-        RozivPermissionState permission;
-        WelcomeStepState state;
+        RozivPermissionState permission{};
+        WelcomeStepState state{};
         std::optional<QString> button;
         std::optional<Kind> sends;
     };
@@ -162,7 +162,7 @@ TEST_F(WelcomeViewTest, AProblemAddsItsTitleOnStepTwoAndAnUnsavedChangeAddsAMute
     struct Case {
         std::optional<RozivProblem> problem;
         std::optional<QString> title;
-        bool mutedLine;
+        bool mutedLine = false;
     };
     const Case cases[] = {
         {std::nullopt, std::nullopt, false},

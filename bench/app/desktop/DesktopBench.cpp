@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -524,6 +525,15 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
     return 0;
 }
 
+// The whole number at argv[index], the fallback when there is none, nothing when it is no number.
+std::optional<int> countArgument(int argc, char** argv, int index, int fallback) {
+    if (argc <= index)
+        return fallback;
+    bool ok = false;
+    const int value = QByteArray(argv[index]).toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -539,18 +549,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the notification server did not start\n");
         return 2;
     }
-    if (mode == QStringLiteral("start"))
-        return startBench(desktop, argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
-    if (mode == QStringLiteral("drinks"))
-        return drinksBench(desktop, argc > 2 ? std::max(1, std::atoi(argv[2])) : 50,
-                           argc > 3 ? std::max(0, std::atoi(argv[3])) : 10);
-    if (mode != QStringLiteral("rest")) {
+    const bool drinks = mode == QStringLiteral("drinks");
+    const std::optional<int> first = countArgument(
+        argc, argv, 2, mode == QStringLiteral("start") ? 3 : drinks ? 50 : 60);
+    const std::optional<int> second = countArgument(argc, argv, 3, drinks ? 10 : 20);
+    if ((mode != QStringLiteral("start") && mode != QStringLiteral("rest") && !drinks) || !first ||
+        !second) {
         std::fprintf(stderr, "usage: bench_desktop rest [seconds] [settle] | start [runs] | "
                              "drinks [glasses] [alone]\n");
         return 2;
     }
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
-    const int settle = argc > 3 ? std::atoi(argv[3]) : 20;
+    if (mode == QStringLiteral("start"))
+        return startBench(desktop, std::max(1, *first));
+    if (drinks)
+        return drinksBench(desktop, std::max(1, *first), std::max(0, *second));
+    const int seconds = *first;
+    const int settle = *second;
     auto app = desktop.app(desktop.newHome(QStringLiteral("rest")));
     if (!app->start() || !app->registered(30000)) {
         std::fprintf(stderr, "the app did not reach the tray\n");

@@ -29,7 +29,7 @@ TEST(OwnedDescriptor, TheLastOwnerWatchesAndClosesOnce) {
             ++readable;
         });
         const OwnedDescriptor second(std::move(first));
-        EXPECT_FALSE(first.isOpen());
+        EXPECT_FALSE(first.isOpen()); // NOLINT(bugprone-use-after-move): the moved-from state
         ASSERT_EQ(::write(ends[1], "x", 1), 1);
         EXPECT_TRUE(runUntil([&] { return readable == 1; }));
         EXPECT_NE(::fcntl(ends[0], F_GETFD), -1) << "the moved-from object closed it";

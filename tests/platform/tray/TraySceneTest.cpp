@@ -53,7 +53,11 @@ protected:
         panel.setContent(content);
         QObject::connect(&panel, &PanelWindow::appeared, [this] { ++appearances; });
     }
+
+public:
     ~TraySceneTest() override { panel.hide(); }
+
+protected:
 
     std::unique_ptr<TrayScene> makeScene(bool hostAtStart) {
         host.setAvailable(hostAtStart);
