@@ -6,6 +6,7 @@
 #include "kit/windows/KestraSnapshotWindow.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/desktop/ColorSchemeSource.h"
+#include "platform/desktop/DecorationPalette.h"
 #include "platform/desktop/DesktopLocale.h"
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/events/TerminationSource.h"
@@ -78,7 +79,7 @@ ui::ColorScheme desktopScheme() {
         if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
             preference = DewlightPlatform::portalNumber(answer.arguments().constFirst());
     }
-    return DewlightPlatform::resolveScheme(preference, QGuiApplication::palette()) ==
+    return DewlightPlatform::resolveScheme(preference, DewlightPlatform::desktopPalette()) ==
                    DewlightPlatform::DesktopScheme::dark
                ? ui::ColorScheme::dark
                : ui::ColorScheme::light;

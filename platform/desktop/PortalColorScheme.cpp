@@ -1,4 +1,5 @@
 #include "platform/desktop/PortalColorScheme.h"
+#include "platform/desktop/DecorationPalette.h"
 #include "platform/runtime/Log.h"
 
 #include <QDBusError>
@@ -47,7 +48,7 @@ std::optional<quint32> portalNumber(const QVariant& value) {
 }
 
 PortalColorScheme::PortalColorScheme(QDBusConnection bus)
-    : bus_(std::move(bus)), scheme_(resolveScheme(std::nullopt, QGuiApplication::palette())) {
+    : bus_(std::move(bus)), scheme_(resolveScheme(std::nullopt, desktopPalette())) {
     if (qApp)
         qApp->installEventFilter(this);
     if (!bus_.isConnected())
@@ -107,13 +108,17 @@ void PortalColorScheme::onSettingChanged(const QDBusMessage& message) {
 }
 
 bool PortalColorScheme::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+    // The frame's roles set over the palette are the application's own, not the desktop's.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange &&
+        !settingDecorationPalette()) {
+        refreshDesktopPalette();
         update();
+    }
     return false;
 }
 
 void PortalColorScheme::update() {
-    const DesktopScheme scheme = resolveScheme(portalValue_, QGuiApplication::palette());
+    const DesktopScheme scheme = resolveScheme(portalValue_, desktopPalette());
     if (scheme == scheme_)
         return;
     scheme_ = scheme;

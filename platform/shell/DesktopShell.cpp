@@ -1,5 +1,6 @@
 #include "platform/shell/DesktopShell.h"
 
+#include "platform/desktop/DecorationPalette.h"
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/instance/DBusInstanceChannel.h"
 #include "platform/runtime/EventLoop.h"
@@ -8,6 +9,7 @@
 #include "platform/tray/StatusNotifierHost.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +176,12 @@ DesktopShell::DesktopShell(Options options)
     scene_->setAccessibleName(QStringLiteral("Dewlight"));
     QObject::connect(scene_.get(), &TrayScene::quitRequested, QCoreApplication::instance(),
                      &endRun);
+    // Qt's own title bar on Wayland follows the scheme the windows are drawn in.
+    followDecorations(scheme_->scheme(), QGuiApplication::platformName());
+    QObject::connect(scheme_.get(), &ColorSchemeSource::schemeChanged, scheme_.get(),
+                     [](DesktopScheme scheme) {
+                         followDecorations(scheme, QGuiApplication::platformName());
+                     });
 }
 
 DesktopShell::~DesktopShell() = default;

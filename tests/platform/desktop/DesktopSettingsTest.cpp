@@ -1,9 +1,12 @@
+#include "platform/desktop/DecorationPalette.h"
 #include "platform/desktop/DesktopFont.h"
 #include "platform/desktop/DesktopLocale.h"
 #include "platform/desktop/PortalColorScheme.h"
 
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -79,6 +82,52 @@ TEST(DesktopFontTest, OnlyASizeTheDesktopSetCounts) {
     EXPECT_EQ(DewlightPlatform::desktopFontPointSize(pixels), std::nullopt);
     EXPECT_EQ(DewlightPlatform::desktopFontPointSize(QFont(QStringLiteral("Sans Serif"), 9)),
               std::nullopt); // Qt's own stand-in
+}
+
+// Last in this file: the frame's roles stay on the application palette once set.
+TEST(DecorationPaletteTest, QtsOwnFrameFollowsTheSchemeOnWaylandOnly) {
+    const QPalette desktop = QGuiApplication::palette();
+    ASSERT_EQ(DewlightPlatform::resolveScheme(std::nullopt, desktop), DesktopScheme::light);
+    struct Case {
+        const char* platform;
+        DesktopScheme scheme;
+        bool frameRolesSet;
+    };
+    // The X11 cases come last too: there nothing changes, whatever Wayland set before.
+    const Case cases[] = {
+        {"wayland", DesktopScheme::dark, true},
+        {"wayland-egl", DesktopScheme::light, true},
+        {"wayland", DesktopScheme::dark, true},
+        {"xcb", DesktopScheme::light, false},
+        {"offscreen", DesktopScheme::light, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        const QPalette before = QGuiApplication::palette();
+        DewlightPlatform::followDecorations(c.scheme, QString::fromLatin1(c.platform));
+        const QPalette after = QGuiApplication::palette();
+        if (!c.frameRolesSet) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(after.resolveMask(), before.resolveMask());
+            continue;
+        }
+        const bool dark = c.scheme == DesktopScheme::dark;
+        const int ground = after.color(QPalette::Active, QPalette::Window).lightness();
+        const int title = after.color(QPalette::Active, QPalette::WindowText).lightness();
+        const int inactive = after.color(QPalette::Disabled, QPalette::WindowText).lightness();
+        EXPECT_EQ(ground < 128, dark);
+        EXPECT_EQ(title < 128, !dark);
+        EXPECT_GT(std::abs(inactive - ground), 40); // still readable
+        // Only the frame's roles: the rest stays the desktop's.
+        EXPECT_EQ(after.color(QPalette::Active, QPalette::Base),
+                  desktop.color(QPalette::Active, QPalette::Base));
+        EXPECT_EQ(after.color(QPalette::Inactive, QPalette::Window),
+                  desktop.color(QPalette::Inactive, QPalette::Window));
+        // The scheme's fallback still reads the desktop's light palette.
+        EXPECT_EQ(DewlightPlatform::desktopPalette(), desktop);
+        EXPECT_EQ(DewlightPlatform::resolveScheme(0u, DewlightPlatform::desktopPalette()),
+                  DesktopScheme::light);
+    }
 }
 
 } // namespace

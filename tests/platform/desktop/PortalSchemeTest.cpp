@@ -1,5 +1,6 @@
 // Runs under dbus-run-session: the session bus here is a private one, and the portal on it is a
 // fake that the test starts and stops.
+#include "platform/desktop/DecorationPalette.h"
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/runtime/EventLoop.h"
 
@@ -7,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -110,6 +112,42 @@ TEST(PortalColorScheme, FollowsTheLiveSchemeWhateverStartsFirst) {
         portal->change(0); // no preference: the light palette
         ASSERT_TRUE(becomes(scheme, DesktopScheme::light));
         EXPECT_EQ(changes, 4);
+    }
+}
+
+// The frame's roles the application sets over its palette on Wayland are not the desktop's: a
+// light desktop without a preference stays light under a dark frame, in either order, and
+// setting them changes no scheme. Last in this file: the roles stay set.
+TEST(PortalColorScheme, TheFramesPaletteIsNotTheDesktops) {
+    const std::pair<DesktopScheme, DesktopScheme> orders[] = {
+        {DesktopScheme::dark, DesktopScheme::light},
+        {DesktopScheme::light, DesktopScheme::dark},
+    };
+    for (const auto& [first, second] : orders) {
+        SCOPED_TRACE(first == DesktopScheme::dark ? "dark first" : "light first");
+        FakePortal portal(0);
+        PortalColorScheme scheme(QDBusConnection::sessionBus());
+        settle();
+        ASSERT_EQ(scheme.scheme(), DesktopScheme::light);
+        int changes = 0;
+        QObject::connect(&scheme, &ColorSchemeSource::schemeChanged, [&] { ++changes; });
+        for (DesktopScheme frame : {first, second, DesktopScheme::dark}) {
+            followDecorations(frame, u"wayland");
+            EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window).lightness() < 128,
+                      frame == DesktopScheme::dark);
+            settle();
+            EXPECT_EQ(scheme.scheme(), DesktopScheme::light);
+        }
+        // A palette change that is not the frame's reads the desktop again, under the frame.
+        QGuiApplication::setPalette(QPalette(QColor(20, 20, 20)));
+        settle();
+        EXPECT_EQ(scheme.scheme(), DesktopScheme::light);
+        EXPECT_LT(QGuiApplication::palette().color(QPalette::Window).lightness(), 128);
+        portal.change(1);
+        ASSERT_TRUE(becomes(scheme, DesktopScheme::dark));
+        portal.change(0);
+        ASSERT_TRUE(becomes(scheme, DesktopScheme::light)); // back: not stuck in dark
+        EXPECT_EQ(changes, 2);
     }
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/desktop/ColorSchemeSource.h"
+
+#include <QPalette>
+#include <QStringView>
+
+namespace DewlightPlatform {
+
+// Whether Qt draws the windows' title bars itself. On Wayland a compositor without server-side
+// frames (mutter) leaves it to Qt's own decoration, which paints from the application palette.
+bool drawsOwnFrames(QStringView platformName);
+
+// The roles Qt's own frame paints from (its ground, its active and inactive title) for the
+// scheme, and only those: the rest stays the desktop's.
+QPalette decorationPalette(DesktopScheme scheme);
+
+// Sets the frame's roles on the application palette where Qt draws the frames itself (nothing
+// anywhere else). The palette the desktop gave is kept aside first, for desktopPalette().
+void followDecorations(DesktopScheme scheme, QStringView platformName);
+
+// The palette the desktop gives the application, never the frame's roles set over it: what the
+// colour scheme falls back to.
+QPalette desktopPalette();
+
+// A change of the application palette that followDecorations() made itself, or the desktop's:
+// after the desktop's own, call refreshDesktopPalette() to read it again under the frame's roles.
+bool settingDecorationPalette();
+void refreshDesktopPalette();
+
+} // namespace DewlightPlatform
