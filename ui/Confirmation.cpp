@@ -17,9 +17,9 @@ Color destructiveLabelColor() {
     return Color::forScheme(QColor(152, 34, 27), QColor(255, 170, 160));
 }
 
-Node confirmation(const ConfirmationDialog& dialog, std::function<void(bool)> answer) {
+Node confirmation(const ConfirmationDialog& dialog, const std::function<void(bool)>& answer) {
     // The safe answer holds the focus when the dialog opens; the user moves it on with Tab.
-    return withState<bool>([] { return true; }, [dialog, answer](Binding<bool> cancelFocused) {
+    return withState<bool>([] { return true; }, [dialog, answer](const Binding<bool>& cancelFocused) {
         const Node cancel = button(text(dialog.cancel), [answer] { answer(false); })
                                 .focused(FocusBinding::of(cancelFocused))
                                 .id(QString::fromLatin1(confirmationCancelId));

@@ -67,7 +67,8 @@ Node picker(Node label, const T& selection, std::vector<T> options,
 // of its own: the title (never cut: it wraps), the message, then "Cancel" and the destructive
 // button, which runs `answer(true)`; "Cancel" runs `answer(false)`. Neither is a default
 // action: Return and Space press the focused button, and the focus starts on "Cancel".
-Node confirmation(const ConfirmationDialog& dialog, std::function<void(bool confirmed)> answer);
+Node confirmation(const ConfirmationDialog& dialog,
+                  const std::function<void(bool confirmed)>& answer);
 // The confirmation's width; its height follows its texts.
 inline constexpr double confirmationWidth = 440;
 // The identities of the confirmation's buttons.

@@ -500,7 +500,7 @@ void Host::paintEvent(QPaintEvent* event) {
     // in bands of rows short enough that each fill stays on this thread. Only what meets a band
     // is drawn (see NodeImpl::paintElement); clipping changes no pixel inside it.
     const int rows = std::max(1, int(bandDeviceRows / devicePixelRatioF()));
-    const QRegion region = event->region();
+    const QRegion& region = event->region();
     const QRect bounds = region.boundingRect();
     for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
         const QRegion band = region & QRect(bounds.left(), top, bounds.width(), rows);

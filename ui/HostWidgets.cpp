@@ -193,7 +193,7 @@ ChoiceMenu::ChoiceMenu(QWidget* parent, const Environment& environment) : QMenu(
 }
 
 ConfirmationWindow::ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog,
-                                       Environment environment)
+                                       const Environment& environment)
     : QDialog(parent) {
     const Environment env = dialogEnvironment(environment);
     setWindowTitle(env.localize(dialog.title, {}));

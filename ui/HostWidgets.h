@@ -31,7 +31,8 @@ class ConfirmationWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog, Environment environment);
+    ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog,
+                       const Environment& environment);
 
     Host& content() { return *content_; }
     // Follows the asking window's scheme and locale when they change.

@@ -48,7 +48,7 @@ double FakeClock::monotonic() const {
     return static_cast<double>(uptime_) / 1e6;
 }
 
-Wakeup FakeClock::enqueue(Sleeper sleeper) {
+Wakeup FakeClock::enqueue(const Sleeper& sleeper) {
     if (remainingFor(sleeper) <= 0) {
         sleeper.wakeup.fire(true);
     } else {

@@ -54,7 +54,7 @@ private:
     void dropEnded();
     // Microseconds until the sleeper is due; zero or less when it is.
     std::int64_t remainingFor(const Sleeper& sleeper) const;
-    Wakeup enqueue(Sleeper sleeper);
+    Wakeup enqueue(const Sleeper& sleeper);
 
     // The wall clock is the instant it was last set to plus the microseconds advanced since, so
     // that now() reads what a test adds up itself (start + seconds) rather than a sum of steps.

@@ -405,6 +405,7 @@ struct BusCounters {
 
 void printMessages(const std::map<QString, long long>& messages, int glasses) {
     std::vector<std::pair<long long, QString>> sorted;
+    sorted.reserve(messages.size());
     for (const auto& [kind, count] : messages)
         sorted.emplace_back(count, kind);
     std::sort(sorted.rbegin(), sorted.rend());

@@ -175,10 +175,11 @@ TEST_F(PanelTest, FooterButtonsActAndSayTheirTitle) {
 // hides, stands before a shown window in Qt's order.
 TEST_F(PanelTest, QuitEndsTheRunThoughAShownWindowRefusesToClose) {
     const std::vector<std::pair<const char*, std::function<void(ui::Host&)>>> triggers = {
-        {"the Quit button", [this](ui::Host& host) { click(host, centre(host, PanelPart::quit)); }},
-        {"Ctrl+Q", [this](ui::Host& host) { key(host, Qt::Key_Q, Qt::ControlModifier); }},
+        {"the Quit button", [](ui::Host& host) { click(host, centre(host, PanelPart::quit)); }},
+        {"Ctrl+Q", [](ui::Host& host) { key(host, Qt::Key_Q, Qt::ControlModifier); }},
     };
-    for (const auto& [name, trigger] : triggers) {
+    for (const auto& [name, triggerOf] : triggers) {
+        const auto& trigger = triggerOf; // a lambda below captures it, which a binding cannot be
         PanelModel model;
         auto host = show(model);
         DewlightTest::HidingWindow panel;
