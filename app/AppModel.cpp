@@ -45,7 +45,8 @@ RozivPanelState initialPanel() {
 
 AppModel::AppModel(Services services)
     : DewlightViewModel(initialPanel(),
-                        preferencesOf(RozivSettings::defaults(), false, std::nullopt), {}), services_(std::move(services)) {
+                        preferencesOf(RozivSettings::defaults(), false, std::nullopt), {}),
+      services_(std::move(services)) {
     reminders_ = std::make_unique<DewlightReminders::RozivReminders>(
         services_.notifications, services_.localizer, services_.calendar);
     systemAuthority_ =

@@ -55,9 +55,10 @@ ui::Node DewlightScene::panelView() {
     // It covers the whole window, also the part of a pixel that rounding the content's height
     // up adds.
     constexpr double unlimited = std::numeric_limits<double>::infinity();
-    ui::Node view = app_.menuContent()
-                        .frame(ui::FrameLimits{.maxWidth = unlimited, .maxHeight = unlimited})
-                        .background(ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground()));
+    ui::Node view =
+        app_.menuContent()
+            .frame(ui::FrameLimits{.maxWidth = unlimited, .maxHeight = unlimited})
+            .background(ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground()));
     // A window frame marks the edge of the panel as a window; the popup has none.
     if (panel_.style() == DewlightPlatform::PanelWindow::Style::popup)
         view = KestraUI::withPopupEdge(std::move(view));

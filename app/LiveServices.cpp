@@ -2,9 +2,9 @@
 
 #include "app/IdentityEvents.h"
 #include "app/UpdateNotifierAdapter.h"
-#include "platform/login/AutostartLoginService.h"
 #include "platform/BuildInfo.h"
 #include "platform/calendar/Calendar.h"
+#include "platform/login/AutostartLoginService.h"
 #include "platform/notifications/NotificationSettingsLauncher.h"
 #include "platform/notifications/TimerfdWallAlarm.h"
 #include "ui/Localization.h"
@@ -25,7 +25,8 @@ public:
         return DewlightPlatform::LoginItemStatus::notRegistered;
     }
     void registerItem() override {
-        throw DewlightPlatform::LoginItemError("no autostart folder: $XDG_CONFIG_HOME and $HOME unset");
+        throw DewlightPlatform::LoginItemError(
+            "no autostart folder: $XDG_CONFIG_HOME and $HOME unset");
     }
     void unregisterItem() override {}
 };

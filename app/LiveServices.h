@@ -3,11 +3,11 @@
 // The live services of a run on the desktop, built once and handed to the model and the scene.
 
 #include "app/AppModel.h"
-#include "platform/login/LoginItem.h"
 #include "kit/panel/UpdateNotifier.h"
 #include "kit/windows/AppWindows.h"
 #include "platform/events/LiveSystemEvents.h"
 #include "platform/events/TerminationSource.h"
+#include "platform/login/LoginItem.h"
 #include "platform/notifications/LiveNotificationCenter.h"
 #include "platform/runtime/Clock.h"
 #include "platform/storage/FileUserDefaults.h"

@@ -122,8 +122,7 @@ bool encodePng(QIODevice& out, int width, int height, const BandPainter& paint,
 }
 
 QByteArray encodePng(int width, int height, const BandPainter& paint, const PngSettings& settings) {
-    return bytesOf(
-        [&](QIODevice& out) { return encodePng(out, width, height, paint, settings); });
+    return bytesOf([&](QIODevice& out) { return encodePng(out, width, height, paint, settings); });
 }
 
 QByteArray encodePng(const QImage& source, const PngSettings& settings) {

@@ -23,8 +23,8 @@ JsonValue number(Element element) {
         return JsonValue(static_cast<JsonValue::number_integer_t>(value));
     }
     case Type::UINT64:
-        return JsonValue(static_cast<JsonValue::number_unsigned_t>(
-            element.get_uint64().value_unsafe()));
+        return JsonValue(
+            static_cast<JsonValue::number_unsigned_t>(element.get_uint64().value_unsafe()));
     default:
         return JsonValue(element.get_double().value_unsafe());
     }

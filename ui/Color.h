@@ -36,9 +36,9 @@ public:
     static Color accent();
 
     // Materials and hairlines the designs name without stating them; the values are ours.
-    static Color glassMaterial(); // glass cards and glass buttons: frosted white
-    static Color barMaterial();   // a bar laid over scrolled content: nearly opaque
-    static Color separator();     // dividers and the edge of a bar
+    static Color glassMaterial();    // glass cards and glass buttons: frosted white
+    static Color barMaterial();      // a bar laid over scrolled content: nearly opaque
+    static Color separator();        // dividers and the edge of a bar
     static Color windowBackground(); // a window's own ground, under its content
 
     Color opacity(double factor) const;

@@ -624,9 +624,8 @@ bool Host::handleShortcut(QKeyEvent* event) {
     const auto matches = [&](const HostPass::ShortcutEntry& entry) { return entry.key == pressed; };
     const auto& shortcuts = keyboard_.shortcuts;
     const auto enabled =
-        std::find_if(shortcuts.begin(), shortcuts.end(), [&](const HostPass::ShortcutEntry& e) {
-            return e.enabled && matches(e);
-        });
+        std::find_if(shortcuts.begin(), shortcuts.end(),
+                     [&](const HostPass::ShortcutEntry& e) { return e.enabled && matches(e); });
     if (enabled != shortcuts.end()) {
         activate(enabled->target);
         return true;

@@ -158,7 +158,7 @@ private:
     std::map<QString, bool> focusSeen_; // by binding node
     QPointer<QMenu> menu_;
     DewlightPlatform::Timer frame_; // armed only while an animation runs
-    double lastFrame_ = 0; // on the animations' clock
+    double lastFrame_ = 0;          // on the animations' clock
     bool framing_ = false;
 
     std::vector<AccessibleNode> accessible_;

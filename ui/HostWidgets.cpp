@@ -34,7 +34,7 @@ Color menuHighlight() {
     return Color::tint().opacity(0.22);
 }
 constexpr int menuEdgeWidth = 1;
-constexpr int menuMargin = 4;       // between the edge and the entries
+constexpr int menuMargin = 4; // between the edge and the entries
 constexpr int menuItemHeight = 26;
 constexpr int menuItemLeading = 8;  // before the check column
 constexpr int menuCheckColumn = 16; // the check mark's square
@@ -127,8 +127,8 @@ public:
             highlight.addRoundedRect(QRectF(r), menuHighlightRadius, menuHighlightRadius);
             painter->fillPath(highlight, option->palette.color(QPalette::Highlight));
         }
-        const QColor label = option->palette.color(
-            enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+        const QColor label = option->palette.color(enabled ? QPalette::Active : QPalette::Disabled,
+                                                   QPalette::WindowText);
         if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked) {
             const QRectF box(r.left() + menuItemLeading,
                              r.top() + (r.height() - menuCheckColumn) / 2.0, menuCheckColumn,
@@ -137,15 +137,14 @@ public:
             mark.moveTo(box.left() + 3.5, box.top() + 8.5);
             mark.lineTo(box.left() + 6.5, box.top() + 11.5);
             mark.lineTo(box.left() + 12.5, box.top() + 4.5);
-            painter->strokePath(mark, QPen(label, 1.75, Qt::SolidLine, Qt::RoundCap,
-                                           Qt::RoundJoin));
+            painter->strokePath(mark,
+                                QPen(label, 1.75, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
         painter->setPen(label);
         painter->setFont(item->font);
-        const QRect text = r.adjusted(menuItemLeading + menuCheckColumn + menuCheckGap, 0,
-                                      -menuItemTrailing, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          item->text);
+        const QRect text =
+            r.adjusted(menuItemLeading + menuCheckColumn + menuCheckGap, 0, -menuItemTrailing, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
         painter->restore();
     }
 };

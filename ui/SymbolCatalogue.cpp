@@ -119,9 +119,9 @@ bool SymbolCatalogue::draw(QPainter& painter, const QString& name, const QRectF&
     const std::optional<QRect> pixels = devicePixels(painter, rect);
     const double scale =
         std::max(1.0, std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12()));
-    const QSize size = pixels ? pixels->size()
-                              : QSize(int(std::ceil(rect.width() * scale)),
-                                      int(std::ceil(rect.height() * scale)));
+    const QSize size =
+        pixels ? pixels->size()
+               : QSize(int(std::ceil(rect.width() * scale)), int(std::ceil(rect.height() * scale)));
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {

@@ -1,9 +1,9 @@
 #include "views/MenuView.h"
 
-#include "kit/panel/Observe.h"
-#include "kit/panel/UpdateCard.h"
 #include "kit/brand/KestraFont.h"
 #include "kit/brand/KestraMetrics.h"
+#include "kit/panel/Observe.h"
+#include "kit/panel/UpdateCard.h"
 #include "views/RozivBrand.h"
 #include "views/RozivCounter.h"
 #include "views/RozivFormat.h"

@@ -1,10 +1,10 @@
 #include "views/RozivCounter.h"
 
+#include "kit/brand/BrandPalette.h"
+#include "kit/brand/KestraFont.h"
 #include "kit/panel/Keys.h"
 #include "kit/panel/PanelActionRow.h"
 #include "kit/panel/Rows.h"
-#include "kit/brand/BrandPalette.h"
-#include "kit/brand/KestraFont.h"
 #include "ui/NodeImpl.h"
 #include "ui/SymbolCatalogue.h"
 #include "views/RozivBrand.h"

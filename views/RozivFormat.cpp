@@ -6,7 +6,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <vector>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
@@ -14,6 +13,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <vector>
 
 namespace DewlightViews {
 
@@ -92,9 +92,8 @@ std::unique_ptr<icu::DateFormat> makeSkeletonFormat(const icu::Locale& locale,
 }
 
 // Null when ICU cannot make the formatter.
-std::shared_ptr<const icu::DateFormat> sharedFormat(const icu::Locale& locale,
-                                                    const icu::TimeZone& zone,
-                                                    const char* skeleton) {
+std::shared_ptr<const icu::DateFormat>
+sharedFormat(const icu::Locale& locale, const icu::TimeZone& zone, const char* skeleton) {
     const std::string name = locale.getName();
     for (const auto& entry : dateFormats)
         if (entry.locale == name && entry.skeleton == skeleton && *entry.zone == zone)
@@ -166,8 +165,8 @@ QString RozivFormat::weekdayName(std::int64_t day, WeekdayWidth width) const {
     int32_t count = 0;
     const icu::UnicodeString* names =
         symbols->getWeekdays(count, icu::DateFormatSymbols::STANDALONE,
-                              width == WeekdayWidth::narrow ? icu::DateFormatSymbols::NARROW
-                                                            : icu::DateFormatSymbols::WIDE);
+                             width == WeekdayWidth::narrow ? icu::DateFormatSymbols::NARROW
+                                                           : icu::DateFormatSymbols::WIDE);
     // ICU's list starts at index 1 with Sunday; ours starts with Monday.
     const auto index = int32_t(day % 7 + 1);
     if (names == nullptr || index >= count)

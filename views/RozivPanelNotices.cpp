@@ -1,7 +1,7 @@
 #include "views/RozivPanelNotices.h"
 
-#include "kit/panel/NoticeCard.h"
 #include "kit/brand/KestraMetrics.h"
+#include "kit/panel/NoticeCard.h"
 #include "ui/Controls.h"
 
 namespace DewlightViews {
@@ -54,13 +54,12 @@ std::vector<RozivNotice> panelNotices(const RozivPanelState& state) {
     std::vector<RozivNotice> notices;
     if (state.status.kind() == RozivPanelStatus::Kind::permission) {
         const bool notAsked = state.permission == RozivPermissionState::notAsked;
-        notices.push_back(
-            {{QStringLiteral("Just one step left")},
-             {permissionMessage(state.permission)},
-             ui::LocalizedText{notAsked ? QStringLiteral("Allow notifications")
-                                : QStringLiteral("Open System Settings")},
-             notAsked ? RozivViewAction::requestNotifications()
-                      : RozivViewAction::openNotificationSettings()});
+        notices.push_back({{QStringLiteral("Just one step left")},
+                           {permissionMessage(state.permission)},
+                           ui::LocalizedText{notAsked ? QStringLiteral("Allow notifications")
+                                                      : QStringLiteral("Open System Settings")},
+                           notAsked ? RozivViewAction::requestNotifications()
+                                    : RozivViewAction::openNotificationSettings()});
     }
     if (state.problem)
         notices.push_back(problemNotice(*state.problem));

@@ -1,9 +1,9 @@
 #include "views/RozivWorkdayFields.h"
 
+#include "kit/brand/KestraFont.h"
 #include "kit/panel/FocusRing.h"
 #include "kit/panel/PreferencesControls.h"
 #include "kit/panel/PreferencesRows.h"
-#include "kit/brand/KestraFont.h"
 #include "ui/Controls.h"
 #include "views/RozivBrand.h"
 #include "views/RozivFormat.h"

@@ -1,11 +1,11 @@
 #include "views/SettingsCard.h"
 
-#include "kit/panel/Observe.h"
-#include "kit/panel/PreferencesControls.h"
-#include "kit/panel/PreferencesRows.h"
 #include "kit/brand/BrandPalette.h"
 #include "kit/brand/KestraFont.h"
 #include "kit/brand/KestraMetrics.h"
+#include "kit/panel/Observe.h"
+#include "kit/panel/PreferencesControls.h"
+#include "kit/panel/PreferencesRows.h"
 #include "kit/windows/PreferencesChrome.h"
 #include "ui/Controls.h"
 #include "views/RozivBrand.h"
@@ -101,12 +101,13 @@ ui::Node card(const QPointer<DewlightViewModel>& target, const ui::Binding<bool>
 
 ui::Node SettingsCard(DewlightViewModel& model) {
     const QPointer<DewlightViewModel> target(&model);
-    ui::Node view = ui::withState<bool>([] { return false; },
-                                        [target](const ui::Binding<bool>& confirmsErase) -> ui::Node {
-                                            if (!target)
-                                                return {};
-                                            return card(target, confirmsErase);
-                                        });
+    ui::Node view =
+        ui::withState<bool>([] { return false; },
+                            [target](const ui::Binding<bool>& confirmsErase) -> ui::Node {
+                                if (!target)
+                                    return {};
+                                return card(target, confirmsErase);
+                            });
     return KestraUI::observing(&model, &DewlightViewModel::preferencesChanged, std::move(view));
 }
 

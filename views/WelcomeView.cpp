@@ -1,9 +1,9 @@
 #include "views/WelcomeView.h"
 
-#include "kit/panel/Observe.h"
 #include "kit/brand/BrandPalette.h"
 #include "kit/brand/KestraFont.h"
 #include "kit/brand/KestraMetrics.h"
+#include "kit/panel/Observe.h"
 #include "kit/windows/WelcomeStepsLayout.h"
 #include "views/RozivBrand.h"
 #include "views/RozivPanelNotices.h"
@@ -38,11 +38,11 @@ ui::Node permissionRow(const RozivWelcomeState& welcome, const RozivSend& send) 
         break;
     }
     // Refused means that no notification service answered: the row says so, as the panel does.
-    std::vector<ui::Node> detail{ui::text(
-        welcome.permission == RozivPermissionState::denied
-            ? permissionMessage(welcome.permission)
-            : QStringLiteral("Allow silent notifications to receive reminders during your "
-                             "workday. You can keep counting without them."))};
+    std::vector<ui::Node> detail{
+        ui::text(welcome.permission == RozivPermissionState::denied
+                     ? permissionMessage(welcome.permission)
+                     : QStringLiteral("Allow silent notifications to receive reminders during your "
+                                      "workday. You can keep counting without them."))};
     if (welcome.problem)
         detail.push_back(KestraUI::Text(problemTitle(*welcome.problem)).node());
     return KestraUI::WelcomeStepRow{
@@ -55,7 +55,8 @@ ui::Node permissionRow(const RozivWelcomeState& welcome, const RozivSend& send) 
 KestraUI::WelcomeStepsLayout welcomePage(const RozivPanelState& panel,
                                          const RozivPreferencesState& preferences,
                                          const RozivWelcomeState& welcome, int step,
-                                         const RozivSend& send, const std::function<void(int)>& setStep) {
+                                         const RozivSend& send,
+                                         const std::function<void(int)>& setStep) {
     const bool first = step == 1;
     std::vector<ui::Node> card;
     if (first)

@@ -1,7 +1,7 @@
 #include "kit/panel/InlineNotice.h"
 
-#include "kit/panel/KitStyle.h"
 #include "kit/brand/BrandPalette.h"
+#include "kit/panel/KitStyle.h"
 
 namespace KestraUI {
 

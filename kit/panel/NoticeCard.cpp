@@ -1,7 +1,7 @@
 #include "kit/panel/NoticeCard.h"
 
-#include "kit/panel/KitStyle.h"
 #include "kit/brand/BrandPalette.h"
+#include "kit/panel/KitStyle.h"
 
 namespace KestraUI {
 

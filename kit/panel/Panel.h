@@ -3,9 +3,9 @@
 // The panel: its header with the status dot, the content, and the footer with the version and
 // the buttons.
 
-#include "platform/login/LoginItem.h"
-#include "kit/panel/Text.h"
 #include "kit/brand/KestraBrand.h"
+#include "kit/panel/Text.h"
+#include "platform/login/LoginItem.h"
 #include "ui/Binding.h"
 #include "ui/Node.h"
 

@@ -2,8 +2,8 @@
 
 // The panel's action row: a symbol, a title and its shortcut, drawn as one button.
 
-#include "kit/panel/Text.h"
 #include "kit/brand/KestraBrand.h"
+#include "kit/panel/Text.h"
 #include "ui/Node.h"
 
 #include <QRectF>

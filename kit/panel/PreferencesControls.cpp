@@ -1,9 +1,9 @@
 #include "kit/panel/PreferencesControls.h"
 
-#include "kit/panel/FocusRing.h"
 #include "kit/brand/BrandPalette.h"
 #include "kit/brand/KestraFont.h"
 #include "kit/brand/KestraMetrics.h"
+#include "kit/panel/FocusRing.h"
 
 namespace KestraUI {
 
@@ -39,13 +39,14 @@ struct PreferencesField {
 };
 
 ui::Node field(ui::Node textField, KestraFont role) {
-    return ui::withState<bool>([] { return false; },
-                               [textField = std::move(textField), role](const ui::Binding<bool>& focused) {
-                                   return ui::withEnvironment([=](const ui::Environment& env) {
-                                       return PreferencesField{focused, env.enabled, role}.body(
-                                           textField, keyboardUsed(env));
-                                   });
-                               });
+    return ui::withState<bool>(
+        [] { return false; },
+        [textField = std::move(textField), role](const ui::Binding<bool>& focused) {
+            return ui::withEnvironment([=](const ui::Environment& env) {
+                return PreferencesField{focused, env.enabled, role}.body(textField,
+                                                                         keyboardUsed(env));
+            });
+        });
 }
 
 // The label colour of a destructive action, for each scheme.

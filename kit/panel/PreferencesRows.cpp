@@ -1,11 +1,11 @@
 #include "kit/panel/PreferencesRows.h"
 
-#include "kit/panel/FocusRing.h"
-#include "platform/login/LoginItem.h"
-#include "kit/panel/Observe.h"
 #include "kit/brand/BrandPalette.h"
 #include "kit/brand/KestraFont.h"
 #include "kit/brand/KestraMetrics.h"
+#include "kit/panel/FocusRing.h"
+#include "kit/panel/Observe.h"
+#include "platform/login/LoginItem.h"
 #include "ui/Controls.h"
 
 namespace KestraUI {

@@ -1,8 +1,8 @@
 #include "kit/panel/PrivacyLine.h"
 
-#include "kit/panel/KitStyle.h"
 #include "kit/brand/BrandPrivacy.h"
 #include "kit/brand/PrivacyGreen.h"
+#include "kit/panel/KitStyle.h"
 
 #include <QPainter>
 #include <QResource>

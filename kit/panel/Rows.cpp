@@ -1,8 +1,8 @@
 #include "kit/panel/Rows.h"
 
+#include "kit/brand/BrandPalette.h"
 #include "kit/panel/KitStyle.h"
 #include "kit/panel/Observe.h"
-#include "kit/brand/BrandPalette.h"
 
 namespace KestraUI {
 

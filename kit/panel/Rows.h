@@ -3,8 +3,8 @@
 // The panel's cards and rows: flat and glass cards, setting and action rows, the "Open at
 // Login" row and the choice menu.
 
-#include "platform/login/LoginItem.h"
 #include "kit/panel/Text.h"
+#include "platform/login/LoginItem.h"
 #include "ui/Binding.h"
 #include "ui/Controls.h"
 #include "ui/Node.h"

@@ -1,7 +1,7 @@
 #include "kit/panel/UpdateCard.h"
 
-#include "kit/panel/KitStyle.h"
 #include "kit/brand/BrandPalette.h"
+#include "kit/panel/KitStyle.h"
 #include "platform/BuildInfo.h"
 #include "ui/Controls.h"
 

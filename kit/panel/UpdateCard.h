@@ -2,9 +2,9 @@
 
 // The card that offers a newer version, and the sample notifier snapshot mode shows it with.
 
+#include "kit/brand/KestraBrand.h"
 #include "kit/panel/AvailableUpdate.h"
 #include "kit/panel/UpdateNotifier.h"
-#include "kit/brand/KestraBrand.h"
 #include "ui/Environment.h"
 #include "ui/Node.h"
 

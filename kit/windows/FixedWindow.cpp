@@ -47,8 +47,8 @@ QMargins FixedNativeWindow::decorations() const {
 
 void FixedNativeWindow::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers held =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                              Qt::MetaModifier);
+        event->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_Escape && held == Qt::NoModifier) {
         // The first Escape only ends the editing of a field; the next one closes.
         if (!host_->endEditing())
@@ -111,8 +111,8 @@ FixedNativeWindow* FixedWindow::makeWindow(const QString& title, double width,
     };
     const bool scrolls = scrollsContent_;
     ui::Host::View view = [content = std::move(content), width, scrolls, resize] {
-        return ui::Node(FixedWindowContent{content ? content() : ui::Node(), width, scrolls,
-                                           resize});
+        return ui::Node(
+            FixedWindowContent{content ? content() : ui::Node(), width, scrolls, resize});
     };
     auto* window = new FixedNativeWindow(std::move(view), environment_,
                                          QSize(int(std::ceil(width)), initialClientHeight));
@@ -188,8 +188,8 @@ void FixedWindow::resize(double width, double height) {
     if (!screen)
         return;
     const WindowGeometry::Fit fitted =
-        WindowGeometry::fit(QSizeF(width, height), window_->frameGeometry(),
-                            window_->decorations(), usableArea(*screen), anchorsTop_);
+        WindowGeometry::fit(QSizeF(width, height), window_->frameGeometry(), window_->decorations(),
+                            usableArea(*screen), anchorsTop_);
     if (fitted.client != window_->size())
         window_->setFixedSize(fitted.client);
     if (fitted.frame.topLeft() != window_->frameGeometry().topLeft())

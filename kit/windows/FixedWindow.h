@@ -81,8 +81,8 @@ public:
                             Content content);
     // The window without showing it. Every call replaces the close handler; title, width and
     // content count only on the first.
-    FixedNativeWindow* makeWindow(const QString& title, double width,
-                                  std::function<void()> onClose, Content content);
+    FixedNativeWindow* makeWindow(const QString& title, double width, std::function<void()> onClose,
+                                  Content content);
     // One content size report; sizes that are not finite and positive are ignored.
     void report(QSizeF size);
     // Fits the window to a content size now.

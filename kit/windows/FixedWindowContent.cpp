@@ -38,28 +38,29 @@ ui::Node FixedWindowContent::body() const {
             content.environment(fixedWindowIdealSizeKey, FixedWindowSizeReport{resize})
                 .frame(initialWidth, std::nullopt));
 
-    return ui::withState<Measured>([] { return Measured{}; }, [self = *this](
-                                                                  const ui::Binding<Measured>& state) {
-        const Measured now = state.get();
-        ui::Node measured =
-            self.content.fixedSize().onSizeChange([state, resize = self.resize](QSizeF size) {
-                if (!std::isfinite(size.width()) || size.width() <= 0)
-                    return;
-                Measured next = state.get();
-                next.width = size.width();
-                state.set(next);
-                if (resize)
-                    resize(size);
-            });
-        return ui::scrollView(std::move(measured), ui::Axis::vertical,
-                              [state](bool scrolled) {
-                                  Measured next = state.get();
-                                  next.isScrolled = scrolled;
-                                  state.set(next);
-                              })
-            .overlay(edgeBar(now.isScrolled), ui::Alignment::top())
-            .frame(now.width.value_or(self.initialWidth), std::nullopt);
-    });
+    return ui::withState<Measured>(
+        [] { return Measured{}; },
+        [self = *this](const ui::Binding<Measured>& state) {
+            const Measured now = state.get();
+            ui::Node measured =
+                self.content.fixedSize().onSizeChange([state, resize = self.resize](QSizeF size) {
+                    if (!std::isfinite(size.width()) || size.width() <= 0)
+                        return;
+                    Measured next = state.get();
+                    next.width = size.width();
+                    state.set(next);
+                    if (resize)
+                        resize(size);
+                });
+            return ui::scrollView(std::move(measured), ui::Axis::vertical,
+                                  [state](bool scrolled) {
+                                      Measured next = state.get();
+                                      next.isScrolled = scrolled;
+                                      state.set(next);
+                                  })
+                .overlay(edgeBar(now.isScrolled), ui::Alignment::top())
+                .frame(now.width.value_or(self.initialWidth), std::nullopt);
+        });
 }
 
 ui::Node onWindowGround(const ui::Node& content) {

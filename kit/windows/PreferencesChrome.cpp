@@ -1,7 +1,7 @@
 #include "kit/windows/PreferencesChrome.h"
 
-#include "kit/panel/PrivacyLine.h"
 #include "kit/brand/BrandBackground.h"
+#include "kit/panel/PrivacyLine.h"
 
 namespace KestraUI {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "kit/panel/FocusRing.h"
-#include "kit/panel/Text.h"
 #include "kit/brand/KestraBrand.h"
 #include "kit/brand/KestraFont.h"
 #include "kit/brand/KestraMetrics.h"
+#include "kit/panel/FocusRing.h"
+#include "kit/panel/Text.h"
 #include "ui/Binding.h"
 #include "ui/Controls.h"
 #include "ui/Node.h"

@@ -1,10 +1,10 @@
 #include "kit/windows/WelcomeLayout.h"
 
-#include "platform/login/LoginItem.h"
+#include "kit/brand/KestraMetrics.h"
 #include "kit/panel/Observe.h"
 #include "kit/panel/PrivacyLine.h"
 #include "kit/panel/Rows.h"
-#include "kit/brand/KestraMetrics.h"
+#include "platform/login/LoginItem.h"
 #include "ui/Controls.h"
 
 namespace KestraUI {
@@ -107,13 +107,14 @@ ui::Node PermissionRow::body() const {
             .foreground(ui::Color::secondary())
             .fixedSize(false, true)};
     if (!isGranted)
-        column.push_back(ui::button(action.node(), perform ? perform : [] {})
+        column.push_back(ui::button(
+                             action.node(), perform ? perform : [] {})
                              .buttonStyle(ui::ButtonStyle::glass)
                              .controlSize(ui::ControlSize::small)
                              .padding({.top = M::space4}));
-    return ui::hstack({badge, ui::vstack(std::move(column), ui::HorizontalAlignment::leading,
-                                         M::space4)},
-                      ui::VerticalAlignment::top, M::space12);
+    return ui::hstack(
+        {badge, ui::vstack(std::move(column), ui::HorizontalAlignment::leading, M::space4)},
+        ui::VerticalAlignment::top, M::space12);
 }
 
 } // namespace KestraUI

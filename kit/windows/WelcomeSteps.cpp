@@ -1,11 +1,11 @@
 #include "kit/windows/WelcomeSteps.h"
 
-#include "kit/panel/FocusRing.h"
-#include "kit/panel/KitStyle.h"
 #include "kit/brand/BrandPalette.h"
 #include "kit/brand/KestraFont.h"
 #include "kit/brand/KestraMetrics.h"
 #include "kit/brand/PrivacyGreen.h"
+#include "kit/panel/FocusRing.h"
+#include "kit/panel/KitStyle.h"
 #include "ui/Controls.h"
 
 namespace KestraUI {
@@ -32,18 +32,16 @@ ui::Color warning() {
 
 ui::Node WelcomeButton::body() const {
     const ui::Shape capsule = ui::Shape::capsule();
-    ui::Node label = button.title.node()
-                         .lineLimit(1)
-                         .fixedSize()
-                         .frame({.minHeight = buttonLabelMinHeight});
+    ui::Node label =
+        button.title.node().lineLimit(1).fixedSize().frame({.minHeight = buttonLabelMinHeight});
     const std::function<void()> action = button.action ? button.action : [] {};
     if (!prominent) {
-        ui::Node bordered = ui::button(label.font(font(KestraFont::support))
-                                           .foreground(ui::Color::primary()),
-                                       action)
-                                .buttonStyle(ui::ButtonStyle::bordered)
-                                .controlSize(ui::ControlSize::extraLarge)
-                                .disabled(button.isDisabled);
+        ui::Node bordered =
+            ui::button(label.font(font(KestraFont::support)).foreground(ui::Color::primary()),
+                       action)
+                .buttonStyle(ui::ButtonStyle::bordered)
+                .controlSize(ui::ControlSize::extraLarge)
+                .disabled(button.isDisabled);
         return preferencesFocusRing(bordered, capsule);
     }
     // One capsule of the brand colour, drawn here rather than by the button style, so that a
@@ -54,17 +52,18 @@ ui::Node WelcomeButton::body() const {
         return label.font(font(KestraFont::supportSemibold))
             .foreground(ui::Color::fixed(labelColour.resolve(env)));
     });
-    ui::Node filled = ui::button(title.padding(ui::EdgeInsets::horizontal(metrics.horizontalPadding))
-                                     .frame({.minHeight = metrics.height})
-                                     .contentShape(capsule),
-                                 action)
-                          .buttonStyle(ui::ButtonStyle::plain)
-                          .controlSize(ui::ControlSize::extraLarge)
-                          .tint(ui::Color::fixed(brand.color))
-                          .disabled(button.isDisabled)
-                          .background(ui::fill(capsule, ui::Color::fixed(brand.color).opacity(
-                                                            button.isDisabled ? disabledFillOpacity
-                                                                              : 1.0)));
+    ui::Node filled =
+        ui::button(title.padding(ui::EdgeInsets::horizontal(metrics.horizontalPadding))
+                       .frame({.minHeight = metrics.height})
+                       .contentShape(capsule),
+                   action)
+            .buttonStyle(ui::ButtonStyle::plain)
+            .controlSize(ui::ControlSize::extraLarge)
+            .tint(ui::Color::fixed(brand.color))
+            .disabled(button.isDisabled)
+            .background(
+                ui::fill(capsule, ui::Color::fixed(brand.color)
+                                      .opacity(button.isDisabled ? disabledFillOpacity : 1.0)));
     return preferencesFocusRing(filled, capsule);
 }
 
@@ -82,19 +81,22 @@ ui::Node welcomeStepMark(WelcomeStepState state) {
 
 ui::Node WelcomeStepRow::body() const {
     std::vector<ui::Node> column;
-    column.push_back(
-        detail.font(font(KestraFont::support)).foreground(BrandPalette::muted).fixedSize(false, true));
+    column.push_back(detail.font(font(KestraFont::support))
+                         .foreground(BrandPalette::muted)
+                         .fixedSize(false, true));
     if (state == WelcomeStepState::done && celebration)
         column.push_back(celebration->node()
                              .font(font(KestraFont::supportSemibold))
                              .foreground(privacyGreen())
                              .fixedSize(false, true));
     if (state != WelcomeStepState::done && action)
-        column.push_back(ui::Node(WelcomeButton{*action, brand, false}).padding({.top = M::space4}));
-    return ui::hstack({welcomeStepMark(state).frame(20, std::nullopt).accessibilityHidden(),
-                       ui::vstack(std::move(column), ui::HorizontalAlignment::leading, M::space8)
-                           .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()})},
-                      ui::VerticalAlignment::top, M::space12)
+        column.push_back(
+            ui::Node(WelcomeButton{*action, brand, false}).padding({.top = M::space4}));
+    return ui::hstack(
+               {welcomeStepMark(state).frame(20, std::nullopt).accessibilityHidden(),
+                ui::vstack(std::move(column), ui::HorizontalAlignment::leading, M::space8)
+                    .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()})},
+               ui::VerticalAlignment::top, M::space12)
         .font(font(KestraFont::support))
         .padding(ui::EdgeInsets::vertical(M::space12));
 }

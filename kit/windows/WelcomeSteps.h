@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/panel/Text.h"
 #include "kit/brand/KestraBrand.h"
+#include "kit/panel/Text.h"
 #include "ui/Node.h"
 
 #include <functional>

@@ -1,14 +1,14 @@
 #include "kit/windows/WelcomeStepsLayout.h"
 
+#include "kit/brand/BrandPalette.h"
+#include "kit/brand/KestraFont.h"
+#include "kit/brand/KestraMetrics.h"
+#include "kit/brand/PrivacyGreen.h"
 #include "kit/panel/KitStyle.h"
 #include "kit/panel/PreferencesRows.h"
 #include "kit/panel/PrivacyLine.h"
-#include "kit/brand/BrandPalette.h"
 #include "kit/windows/FixedWindowContent.h"
-#include "kit/brand/KestraFont.h"
-#include "kit/brand/KestraMetrics.h"
 #include "kit/windows/PreferencesChrome.h"
-#include "kit/brand/PrivacyGreen.h"
 
 #include <algorithm>
 
@@ -86,8 +86,8 @@ ui::Node stepPart(const WelcomeStepsLayout& page) {
             .padding(ui::EdgeInsets::vertical(M::space8))
             .padding(ui::EdgeInsets::horizontal(M::space16))
             .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()})
-            .background(ui::fill(ui::Shape::roundedRectangle(detail::cardRadius),
-                                 BrandPalette::faint));
+            .background(
+                ui::fill(ui::Shape::roundedRectangle(detail::cardRadius), BrandPalette::faint));
     const ui::Node step =
         ui::vstack({ui::hstack(std::move(row), ui::VerticalAlignment::center, M::space8), card},
                    ui::HorizontalAlignment::leading, M::space8);
@@ -125,47 +125,47 @@ ui::Node footer(const WelcomeStepsLayout& page) {
 } // namespace
 
 ui::Node WelcomeStepsLayout::body() const {
-    return ui::withState<Heights>([] { return Heights{}; }, [page = *this](
-                                                                const ui::Binding<Heights>& heights) {
-        return ui::withEnvironment([page, heights](const ui::Environment& env) {
-            const Heights now = heights.get();
-            const ui::Node step =
-                stepPart(page)
-                    .onSizeChange([heights](QSizeF size) {
-                        Heights next = heights.get();
-                        next.step = size.height();
-                        heights.set(next);
-                    })
-                    .id(QString::fromLatin1(S::stepPartId));
-            const ui::Node bottom = footer(page)
-                                        .onSizeChange([heights](QSizeF size) {
-                                            Heights next = heights.get();
-                                            next.footer = size.height();
-                                            heights.set(next);
-                                        })
-                                        .id(QString::fromLatin1(S::footerId));
-            const ui::Node fitted =
-                ui::firstThatFits(
-                    {ui::vstack({step, bottom}, ui::HorizontalAlignment::leading, S::partGap),
-                     ui::vstack({ui::scrollView(step.padding({.trailing = S::scrollGutter}))
-                                     .frame(M::contentWidth + S::scrollGutter, std::nullopt,
-                                            ui::Alignment::topLeading()),
-                                 bottom},
-                                ui::HorizontalAlignment::leading, S::partGap)})
-                    .frame(M::contentWidth, std::nullopt, ui::Alignment::topLeading());
+    return ui::withState<Heights>(
+        [] { return Heights{}; },
+        [page = *this](const ui::Binding<Heights>& heights) {
+            return ui::withEnvironment([page, heights](const ui::Environment& env) {
+                const Heights now = heights.get();
+                const ui::Node step = stepPart(page)
+                                          .onSizeChange([heights](QSizeF size) {
+                                              Heights next = heights.get();
+                                              next.step = size.height();
+                                              heights.set(next);
+                                          })
+                                          .id(QString::fromLatin1(S::stepPartId));
+                const ui::Node bottom = footer(page)
+                                            .onSizeChange([heights](QSizeF size) {
+                                                Heights next = heights.get();
+                                                next.footer = size.height();
+                                                heights.set(next);
+                                            })
+                                            .id(QString::fromLatin1(S::footerId));
+                const ui::Node fitted =
+                    ui::firstThatFits(
+                        {ui::vstack({step, bottom}, ui::HorizontalAlignment::leading, S::partGap),
+                         ui::vstack({ui::scrollView(step.padding({.trailing = S::scrollGutter}))
+                                         .frame(M::contentWidth + S::scrollGutter, std::nullopt,
+                                                ui::Alignment::topLeading()),
+                                     bottom},
+                                    ui::HorizontalAlignment::leading, S::partGap)})
+                        .frame(M::contentWidth, std::nullopt, ui::Alignment::topLeading());
 
-            const std::optional<FixedWindowSizeReport> window = fixedWindowIdealSize(env);
-            const ui::Node chrome = PreferencesChrome{page.brand, M::windowWidth, fitted};
-            return chrome.onChange<double>(
-                welcomeStepsIdealHeight(now.step, now.footer),
-                [heights, window](const double&, const double& ideal) {
-                    const Heights measured = heights.get();
-                    if (measured.step > 0 && measured.footer > 0 && window && window->report)
-                        window->report(QSizeF(M::windowWidth, ideal));
-                },
-                true);
+                const std::optional<FixedWindowSizeReport> window = fixedWindowIdealSize(env);
+                const ui::Node chrome = PreferencesChrome{page.brand, M::windowWidth, fitted};
+                return chrome.onChange<double>(
+                    welcomeStepsIdealHeight(now.step, now.footer),
+                    [heights, window](const double&, const double& ideal) {
+                        const Heights measured = heights.get();
+                        if (measured.step > 0 && measured.footer > 0 && window && window->report)
+                            window->report(QSizeF(M::windowWidth, ideal));
+                    },
+                    true);
+            });
         });
-    });
 }
 
 } // namespace KestraUI

@@ -37,8 +37,7 @@ Fit fit(QSizeF content, const QRect& currentFrame, const QMargins& decorations,
 }
 
 QRect usableArea(const QRect& frame, const QRect& available, bool platformReportsPanels) {
-    if (platformReportsPanels || available != frame ||
-        frame.height() <= 2 * unreportedPanelMargin)
+    if (platformReportsPanels || available != frame || frame.height() <= 2 * unreportedPanelMargin)
         return available;
     return frame.adjusted(0, unreportedPanelMargin, 0, -unreportedPanelMargin);
 }

@@ -14,8 +14,8 @@ namespace KestraUI::WindowGeometry {
 
 // One screen as placement sees it.
 struct ScreenArea {
-    QRect frame;     // the whole screen
-    QRect available; // less panels and docks
+    QRect frame;      // the whole screen
+    QRect available;  // less panels and docks
     double scale = 1; // device pixels per logical pixel
 };
 

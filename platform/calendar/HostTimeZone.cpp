@@ -231,7 +231,8 @@ std::unique_ptr<icu::TimeZone> posixTimeZone(std::string_view rule) {
     if (!standard)
         return nullptr;
     const int32_t raw = -*standard * 1000;
-    const auto id = icu::UnicodeString::fromUTF8(icu::StringPiece(rule.data(), int32_t(rule.size())));
+    const auto id =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(rule.data(), int32_t(rule.size())));
     if (reader.done())
         return std::make_unique<icu::SimpleTimeZone>(raw, id);
     if (!reader.name())

@@ -1,4 +1,5 @@
 #include "platform/desktop/PortalColorScheme.h"
+
 #include "platform/desktop/DecorationPalette.h"
 #include "platform/runtime/Log.h"
 
@@ -56,10 +57,9 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus)
     // Qt refuses a slot that takes the value as a QDBusVariant (connect fails, nothing arrives):
     // the slot takes the whole message.
     if (!bus_.connect(portalService, portalPath, settingsInterface,
-                      QStringLiteral("SettingChanged"), this,
-                      SLOT(onSettingChanged(QDBusMessage))))
+                      QStringLiteral("SettingChanged"), this, SLOT(onSettingChanged(QDBusMessage))))
         qCWarning(systemLog, "cannot follow the desktop portal's colour scheme: %s",
-                 qPrintable(bus_.lastError().message()));
+                  qPrintable(bus_.lastError().message()));
     auto* watcher = new QDBusServiceWatcher(portalService, bus_,
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -79,8 +79,8 @@ PortalColorScheme::~PortalColorScheme() = default;
 
 void PortalColorScheme::read() {
     const std::uint64_t question = ++question_;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                       settingsInterface, QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+                                                       QStringLiteral("Read"));
     call << appearance << colorSchemeKey;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
@@ -89,10 +89,10 @@ void PortalColorScheme::read() {
                 if (question != question_)
                     return;
                 const QDBusMessage reply = answer->reply();
-                portalValue_ = reply.type() == QDBusMessage::ReplyMessage &&
-                                       !reply.arguments().isEmpty()
-                                   ? portalNumber(reply.arguments().constFirst())
-                                   : std::nullopt;
+                portalValue_ =
+                    reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                        ? portalNumber(reply.arguments().constFirst())
+                        : std::nullopt;
                 update();
             });
 }

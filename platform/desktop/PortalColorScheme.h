@@ -12,7 +12,8 @@ namespace DewlightPlatform {
 // The colour scheme from the desktop portal (org.freedesktop.portal.Settings on the session
 // bus), following its SettingChanged signal and the portal coming and going; the desktop's
 // palette (desktopPalette(), never the frame's roles the application sets over it) stands in
-// while the portal is absent or states no preference, and its changes are followed too. Starts from the palette and reads the portal on a later turn.
+// while the portal is absent or states no preference, and its changes are followed too. Starts from
+// the palette and reads the portal on a later turn.
 class PortalColorScheme final : public ColorSchemeSource {
     Q_OBJECT
 public:

@@ -1,7 +1,6 @@
 #include "platform/events/TimeZoneWatcher.h"
 
 #include "platform/calendar/HostTimeZone.h"
-
 #include "platform/runtime/Log.h"
 
 #include <QCryptographicHash>
@@ -54,11 +53,11 @@ void TimeZoneWatcher::watch() {
     // Renewed after every event: a replaced `localtime` is another inode.
     files_.clear();
     const QString file = QDir(folder_).filePath(QStringLiteral("localtime"));
-    const auto onEntry = IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
+    const auto onEntry =
+        IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
     if (files_.add(QFile::encodeName(file).toStdString(), onEntry))
         return;
-    if (!files_.add(QFile::encodeName(folder_).toStdString(), IN_CREATE | IN_MOVED_TO,
-                    "localtime"))
+    if (!files_.add(QFile::encodeName(folder_).toStdString(), IN_CREATE | IN_MOVED_TO, "localtime"))
         qCWarning(systemLog, "time zone file is not watched: %s", qUtf8Printable(folder_));
 }
 

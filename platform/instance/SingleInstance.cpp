@@ -48,9 +48,10 @@ InstanceDecision settleInstance(InstanceChannel& channel, InstanceLock& lock,
                 std::chrono::duration_cast<std::chrono::duration<double>>(answerTimeout).count();
             char limit[32];
             std::snprintf(limit, sizeof limit, "%g", seconds);
-            return {InstanceDecision::Kind::refused,
-                    "Dewlight is already running" + process(holder) +
-                        " but did not answer within " + limit + " s; end that process or try again."};
+            return {InstanceDecision::Kind::refused, "Dewlight is already running" +
+                                                         process(holder) +
+                                                         " but did not answer within " + limit +
+                                                         " s; end that process or try again."};
         }
         case InstanceChannel::Handover::gone:
             break;

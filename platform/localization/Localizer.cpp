@@ -24,8 +24,7 @@ std::unique_ptr<icu::PluralRules> makeRules(const std::string& localeId) {
     return rules;
 }
 
-template <typename Value>
-const FormatArgument* first(std::span<const FormatArgument> arguments) {
+template <typename Value> const FormatArgument* first(std::span<const FormatArgument> arguments) {
     for (const auto& argument : arguments)
         if (std::holds_alternative<Value>(argument.value()))
             return &argument;

@@ -28,8 +28,8 @@ void OwnedDescriptor::watch(std::function<void()> onReadable, bool priority) {
     if (descriptor_ < 0) {
         return;
     }
-    notifier_ = std::make_unique<QSocketNotifier>(
-        descriptor_, priority ? QSocketNotifier::Exception : QSocketNotifier::Read);
+    notifier_ = std::make_unique<QSocketNotifier>(descriptor_, priority ? QSocketNotifier::Exception
+                                                                        : QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [onReadable = std::move(onReadable)] { onReadable(); });
 }

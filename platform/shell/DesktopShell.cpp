@@ -136,9 +136,8 @@ void guardMessages(QtMsgType type, const QMessageLogContext& context, const QStr
         std::_Exit(1);
     }
     // Qt's warnings that precede the failure say the same in its own words.
-    if (type != QtFatalMsg &&
-        (message.startsWith(QLatin1String("could not connect to display")) ||
-         message.contains(QLatin1String("platform plugin"))))
+    if (type != QtFatalMsg && (message.startsWith(QLatin1String("could not connect to display")) ||
+                               message.contains(QLatin1String("platform plugin"))))
         return;
     if (previousHandler)
         previousHandler(type, context, message);
@@ -147,7 +146,9 @@ void guardMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 }
 } // namespace
 
-NoDisplayGuard::NoDisplayGuard() { previousHandler = qInstallMessageHandler(guardMessages); }
+NoDisplayGuard::NoDisplayGuard() {
+    previousHandler = qInstallMessageHandler(guardMessages);
+}
 
 NoDisplayGuard::~NoDisplayGuard() {
     qInstallMessageHandler(previousHandler);
@@ -178,18 +179,17 @@ DesktopShell::DesktopShell(Options options)
                      &endRun);
     // Qt's own title bar on Wayland follows the scheme the windows are drawn in.
     followDecorations(scheme_->scheme(), QGuiApplication::platformName());
-    QObject::connect(scheme_.get(), &ColorSchemeSource::schemeChanged, scheme_.get(),
-                     [](DesktopScheme scheme) {
-                         followDecorations(scheme, QGuiApplication::platformName());
-                     });
+    QObject::connect(
+        scheme_.get(), &ColorSchemeSource::schemeChanged, scheme_.get(),
+        [](DesktopScheme scheme) { followDecorations(scheme, QGuiApplication::platformName()); });
 }
 
 DesktopShell::~DesktopShell() = default;
 
 InstanceDecision DesktopShell::claimInstance(const std::filesystem::path& lockFile) {
     lock_ = std::make_unique<InstanceLock>(lockFile);
-    return settleInstance(*channel_, *lock_, [this] { scene_->showPanel(); },
-                          options_.answerTimeout);
+    return settleInstance(
+        *channel_, *lock_, [this] { scene_->showPanel(); }, options_.answerTimeout);
 }
 
 } // namespace DewlightPlatform

@@ -28,18 +28,26 @@ QtTrayIcon::~QtTrayIcon() {
     delete icon_;
 }
 
-void QtTrayIcon::setIcon(const QIcon& icon) { icon_->setIcon(icon); }
+void QtTrayIcon::setIcon(const QIcon& icon) {
+    icon_->setIcon(icon);
+}
 
 void QtTrayIcon::setMenuTexts(const QString& open, const QString& quit) {
     open_->setText(open);
     quit_->setText(quit);
 }
 
-void QtTrayIcon::setAccessibleName(const QString& name) { icon_->setToolTip(name); }
+void QtTrayIcon::setAccessibleName(const QString& name) {
+    icon_->setToolTip(name);
+}
 
-void QtTrayIcon::setVisible(bool visible) { icon_->setVisible(visible); }
+void QtTrayIcon::setVisible(bool visible) {
+    icon_->setVisible(visible);
+}
 
-bool QtTrayIcon::isVisible() const { return icon_->isVisible(); }
+bool QtTrayIcon::isVisible() const {
+    return icon_->isVisible();
+}
 
 std::optional<QRect> QtTrayIcon::geometry() const {
     const QRect rect = icon_->geometry();

@@ -16,8 +16,8 @@ StatusNotifierHost::StatusNotifierHost(QDBusConnection bus) : bus_(std::move(bus
     if (!bus_.isConnected())
         return;
     const QString service = QString::fromLatin1(watcherService);
-    serviceWatcher_ = new QDBusServiceWatcher(service, bus_,
-                                              QDBusServiceWatcher::WatchForOwnerChange, this);
+    serviceWatcher_ =
+        new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     // A new owner is a new watcher (a restart): it knows nothing of hosts until asked.
     connect(serviceWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
@@ -37,7 +37,9 @@ StatusNotifierHost::StatusNotifierHost(QDBusConnection bus) : bus_(std::move(bus
 
 StatusNotifierHost::~StatusNotifierHost() = default;
 
-void StatusNotifierHost::onHostsChanged() { query(); }
+void StatusNotifierHost::onHostsChanged() {
+    query();
+}
 
 void StatusNotifierHost::query() {
     const std::uint64_t question = ++question_;

@@ -139,9 +139,8 @@ void TrayScene::togglePanel() {
         panel_.hide();
         return;
     }
-    if (dismissedAt_ &&
-        clock_.monotonic() - *dismissedAt_ <
-            std::chrono::duration<double>(options_.clickAfterDismiss).count()) {
+    if (dismissedAt_ && clock_.monotonic() - *dismissedAt_ <
+                            std::chrono::duration<double>(options_.clickAfterDismiss).count()) {
         dismissedAt_.reset();
         return;
     }

@@ -341,8 +341,8 @@ QString Desktop::startCompositor() {
         return QStringLiteral("weston is not installed (scripts/deps.sh installs it)");
     const QString runtime = root_.filePath(QStringLiteral("wayland"));
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -737,7 +737,8 @@ bool App::start() {
     process_.setStandardOutputFile(log_, QIODevice::Append);
     process_.setStandardErrorFile(log_, QIODevice::Append);
     // A benchmark may measure another build of the app against this one.
-    process_.start(qEnvironmentVariable("DEWLIGHT_BENCH_APP", QStringLiteral(DEWLIGHT_E2E_APP)), {});
+    process_.start(qEnvironmentVariable("DEWLIGHT_BENCH_APP", QStringLiteral(DEWLIGHT_E2E_APP)),
+                   {});
     return process_.waitForStarted(5000);
 }
 

@@ -199,8 +199,8 @@ public:
     bool start();
     qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() == QProcess::Running; }
-    void kill();                    // SIGKILL, as a crash or power loss
-    bool quit();                    // SIGTERM, then waits for the end
+    void kill(); // SIGKILL, as a crash or power loss
+    bool quit(); // SIGTERM, then waits for the end
     // Waits for the app to end by itself; its exit code, or nothing when it still runs.
     std::optional<int> ended(int timeoutMs);
     bool registered(int timeoutMs); // its tray item reached the host

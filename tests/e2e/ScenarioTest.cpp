@@ -793,8 +793,8 @@ QStringList readmeSyncSteps() {
             inBlock = false;
             continue;
         }
-        const bool command = inSection && line.startsWith(QStringLiteral("    ")) &&
-                             !line.trimmed().isEmpty();
+        const bool command =
+            inSection && line.startsWith(QStringLiteral("    ")) && !line.trimmed().isEmpty();
         if (command && !inBlock)
             blocks.push_back({});
         if (command)
@@ -849,8 +849,8 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
         ASSERT_NO_FATAL_FAILURE(walkWelcome(*app, app == &one ? QStringLiteral("All set!")
                                                               : QStringLiteral("Open Settings")));
         ASSERT_TRUE(app->openPanel(budget->leftMs(10000)));
-        EXPECT_TRUE(app->shows(app == &one ? inSyncFolder : withoutSyncFolder,
-                               budget->leftMs(10000)))
+        EXPECT_TRUE(
+            app->shows(app == &one ? inSyncFolder : withoutSyncFolder, budget->leftMs(10000)))
             << desktop->describe(app->pid()).toStdString();
     }
     // A glass on the second computer before it joins stays in its own set.
@@ -866,9 +866,8 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
     QElapsedTimer joining;
     joining.start();
     current = &two;
-    EXPECT_TRUE(waitFor(
-        [&] { return two.shows(welcome, 0) || two.shows(inSyncFolder, 0); },
-        budget->leftMs(40000)))
+    EXPECT_TRUE(waitFor([&] { return two.shows(welcome, 0) || two.shows(inSyncFolder, 0); },
+                        budget->leftMs(40000)))
         << desktop->describe(two.pid()).toStdString();
     // The sync folder is watched: a link or `account` file that appears while the app runs is
     // noticed within about two seconds, not at a rescan half a minute later.
@@ -939,10 +938,7 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
     EXPECT_EQ(panelQuarters(two, 0, budget->leftMs(10000)), 0)
         << desktop->describe(two.pid()).toStdString();
     EXPECT_TRUE(waitFor(
-        [&] {
-            return two.panelShown() &&
-                   !two.shows(QStringLiteral("Preparing reminders…"), 0);
-        },
+        [&] { return two.panelShown() && !two.shows(QStringLiteral("Preparing reminders…"), 0); },
         budget->leftMs(10000)))
         << "walked, the welcome left the panel waiting\n"
         << desktop->describe(two.pid()).toStdString();
@@ -982,8 +978,8 @@ TEST_F(Scenario, UnderAWaylandCompositorThePanelAndTheWelcomeShowWithoutAWarning
     app.withoutTray();
     current = &app;
     ASSERT_TRUE(app.start());
-    EXPECT_TRUE(app.shows(QStringLiteral("A little water during your workday"),
-                          budget->leftMs(20000)))
+    EXPECT_TRUE(
+        app.shows(QStringLiteral("A little water during your workday"), budget->leftMs(20000)))
         << "the welcome did not open\n"
         << desktop->describe(app.pid()).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Getting Started"), budget->leftMs(5000)))

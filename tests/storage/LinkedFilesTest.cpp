@@ -79,8 +79,8 @@ struct Installation {
         auto next = transaction.state();
         next.ledger.recordDrink(Identity<DrinkTag>(id), Identity<ClickGroupTag>("g-" + id),
                                 data->current().writer(), today, DrinkKind::cup, monday + 36000);
-        ASSERT_TRUE(transaction.commit(std::move(next), transaction.revision(),
-                                       transaction.account()));
+        ASSERT_TRUE(
+            transaction.commit(std::move(next), transaction.revision(), transaction.account()));
     }
     std::vector<std::string> drinkIds() const {
         std::vector<std::string> ids;
@@ -88,9 +88,7 @@ struct Installation {
             ids.push_back(drink.id().rawValue());
         return ids;
     }
-    fs::path accountFile() const {
-        return dataFolder / (data->current().session().id + ".json");
-    }
+    fs::path accountFile() const { return dataFolder / (data->current().session().id + ".json"); }
 };
 
 enum class Which { account, defaults, token };

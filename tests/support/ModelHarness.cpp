@@ -39,7 +39,8 @@ ModelHarness::ModelHarness(Options chosen)
     : options(std::move(chosen)), clock(options.start), zone(options.zone),
       center(std::make_shared<DewlightPlatform::LocalNotificationCenter>()),
       ownHub(options.hub ? nullptr : std::make_unique<DewlightPlatform::LocalKeyValueHub>()),
-      hub(options.hub ? *options.hub : *ownHub), store(hub.addMachine(options.machine, options.account)), tokens(options.account),
+      hub(options.hub ? *options.hub : *ownHub),
+      store(hub.addMachine(options.machine, options.account)), tokens(options.account),
       loginService(new DewlightPlatform::LocalLoginService),
       loginItem(std::unique_ptr<DewlightPlatform::LoginItemService>(loginService)) {
     center->setAuthorizationStatus(options.authorization);

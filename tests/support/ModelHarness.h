@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "platform/events/LocalSystemEvents.h"
 #include "platform/login/LocalLoginService.h"
 #include "platform/login/LoginItem.h"
-#include "platform/events/LocalSystemEvents.h"
 #include "platform/notifications/LocalNotificationCenter.h"
 #include "platform/runtime/FakeClock.h"
 #include "platform/storage/LocalFileSystem.h"

@@ -197,8 +197,8 @@ TEST_F(HostTest, SpaceSendsTheFocusedSwitchActionOnceAndItShowsOnlyThePublishedV
     click(*host, centre(*host, u"switch"));
     settle();
     EXPECT_EQ(model.sent, 2);
-    EXPECT_TRUE(shown()); // refused: still the old value
-    key(*host, Qt::Key_Tab); // the click left no focus; Tab comes back to the switch
+    EXPECT_TRUE(shown());       // refused: still the old value
+    key(*host, Qt::Key_Tab);    // the click left no focus; Tab comes back to the switch
     key(*host, Qt::Key_Return); // no default action in this window: Return presses it
     settle();
     EXPECT_EQ(model.sent, 3);

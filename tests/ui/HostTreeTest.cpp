@@ -191,12 +191,12 @@ TEST_F(HostTest, AMovingNumberIsLaidOutEachFrameAndHandledAtRest) {
         auto host = makeHost([&] {
             return animatedNumber(target, Animation::linear(1), [&](double shown) {
                 const long long n = std::llround(shown);
-                Node text = verbatim(QString(qsizetype(n), u'x'))
-                                .id("count")
-                                .onChange<long long>(
-                                    n, [&](const long long& old, const long long& value) {
-                                        changes.emplace_back(old, value);
-                                    });
+                Node text =
+                    verbatim(QString(qsizetype(n), u'x'))
+                        .id("count")
+                        .onChange<long long>(n, [&](const long long& old, const long long& value) {
+                            changes.emplace_back(old, value);
+                        });
                 return fixedSize ? text.frame(200, 20) : text;
             });
         });

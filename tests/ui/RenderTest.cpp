@@ -139,9 +139,9 @@ TEST_F(RenderTest, ABandPaintsOnlyTheLeavesThatReachIt) {
         std::vector<int> painted;
     };
     const Case cases[] = {
-        {0, 10, {1, 0, 0, 0}},  // the first alone
-        {21, 6, {0, 1, 0, 0}},  // inside the second
-        {32, 4, {0, 1, 1, 0}},  // in the gap, near enough to both for their ink
+        {0, 10, {1, 0, 0, 0}},   // the first alone
+        {21, 6, {0, 1, 0, 0}},   // inside the second
+        {32, 4, {0, 1, 1, 0}},   // in the gap, near enough to both for their ink
         {-50, 20, {0, 0, 0, 0}}, // above them all
     };
     for (const Case& c : cases) {

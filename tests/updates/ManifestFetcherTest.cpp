@@ -248,8 +248,8 @@ TEST_F(ManifestFetcherTest, AnUnpackedBodyOverTheLimitEndsTheFetchAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestHttpServer server;
-        server.respondWith(TestHttpServer::response(200, gzippedZeros(c.unpacked),
-                                                    "Content-Encoding: gzip\r\n"));
+        server.respondWith(
+            TestHttpServer::response(200, gzippedZeros(c.unpacked), "Content-Encoding: gzip\r\n"));
         DewlightTest::WarningLog warnings;
         QElapsedTimer clock;
         clock.start();

@@ -139,12 +139,18 @@ TEST(RozivFormat, CountInQuarterGlasses) {
         QString text;
     };
     const Case cases[] = {
-        {0, "0 glasses"},       {1, "¼ glass"}, // no leading zero
-        {2, "½ glass"},         {3, "¾ glass"},   {4, "1 glass"},           {5, "1¼ glasses"},
-        {7, "1¾ glasses"},      {8, "2 glasses"}, {4003, "1,000¾ glasses"}, // the whole part is
-                                                                            // grouped
-        {4000, "1000 glasses"}, // "%lld" is plain digits
-        {-1, "0 glasses"},      // never a broken text for a count the model should not send
+        {0, "0 glasses"},
+        {1, "¼ glass"}, // no leading zero
+        {2, "½ glass"},
+        {3, "¾ glass"},
+        {4, "1 glass"},
+        {5, "1¼ glasses"},
+        {7, "1¾ glasses"},
+        {8, "2 glasses"},
+        {4003, "1,000¾ glasses"}, // the whole part is
+                                  // grouped
+        {4000, "1000 glasses"},   // "%lld" is plain digits
+        {-1, "0 glasses"},        // never a broken text for a count the model should not send
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quarters);

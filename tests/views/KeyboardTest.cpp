@@ -3,12 +3,12 @@
 #include "ViewsFixture.h"
 #include "kit/panel/FocusRing.h"
 #include "kit/windows/FixedWindow.h"
+#include "tests/support/PictureReference.h"
+#include "ui/HostWidgets.h"
 #include "views/MenuView.h"
 #include "views/RozivStartupFailure.h"
 #include "views/SettingsCard.h"
 #include "views/WelcomeView.h"
-#include "tests/support/PictureReference.h"
-#include "ui/HostWidgets.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -125,15 +125,20 @@ TEST_F(KeyboardTest, ThePanel) {
         {"the rows' keys", {"G", "S", "Ctrl+Z"}, {A::drinkGlass(), A::drinkSip(), A::undo()}, ""},
         {"G with Shift is no key of the panel", {"Shift+G"}, {}, ""},
         {"Ctrl+Comma opens the preferences", {"Ctrl+,"}, {A::openPreferences()}, ""},
-        {"a click leaves no focus for Space", {"click A glass", "Space", "Return"},
-         {A::drinkGlass()}, ""},
-        {"a click hides the focus and Tab goes on from it", {"Tab", "click A glass", "Tab"},
-         {A::drinkGlass()}, "A sip"},
+        {"a click leaves no focus for Space",
+         {"click A glass", "Space", "Return"},
+         {A::drinkGlass()},
+         ""},
+        {"a click hides the focus and Tab goes on from it",
+         {"Tab", "click A glass", "Tab"},
+         {A::drinkGlass()},
+         "A sip"},
         {"the footer in order", {"Shift+Tab", "Shift+Tab", "Shift+Tab"}, {}, "Preferences"},
     };
     auto state = plainState();
     state.undo = RozivUndoState{};
-    run("panel", [](RecordingViewModel& model) { return MenuView(model); }, panelWidth, false,
+    run(
+        "panel", [](RecordingViewModel& model) { return MenuView(model); }, panelWidth, false,
         cases, state);
 }
 
@@ -154,13 +159,16 @@ TEST_F(KeyboardTest, TheWelcomeSteps) {
          {},
          "Allow notifications"},
         {"step two: Return completes", {"Return", "Return"}, {A::completeWelcome()}, ""},
-        {"Back by the keyboard keeps the focus", {"Return", "Shift+Tab", "Shift+Tab", "Space"},
-         {}, "Start"},
+        {"Back by the keyboard keeps the focus",
+         {"Return", "Shift+Tab", "Shift+Tab", "Space"},
+         {},
+         "Start"},
         {"Escape closes", {"Escape"}, {}, "", true},
         {"Ctrl+W closes", {"Ctrl+W"}, {}, "", true},
         {"Ctrl+Shift+W does not", {"Ctrl+Shift+W"}, {}, ""},
     };
-    run("welcome", [](RecordingViewModel& model) { return WelcomeView(model, 1); }, 560, true,
+    run(
+        "welcome", [](RecordingViewModel& model) { return WelcomeView(model, 1); }, 560, true,
         cases);
 }
 
@@ -174,7 +182,8 @@ TEST_F(KeyboardTest, ThePreferences) {
         {"Escape closes", {"Tab", "Escape"}, {}, "Open at Login", true},
         {"Ctrl+W closes", {"Ctrl+W"}, {}, "", true},
     };
-    run("preferences", [](RecordingViewModel& model) { return SettingsCard(model); }, 560, true,
+    run(
+        "preferences", [](RecordingViewModel& model) { return SettingsCard(model); }, 560, true,
         cases);
 }
 
@@ -262,8 +271,8 @@ TEST_F(KeyboardTest, FocusPictures) {
             key(*panel, Qt::Key_Tab);
         settle();
         ASSERT_EQ(shownFocus(*panel), "A glass");
-        EXPECT_TRUE(DewlightTest::matchesReference(panel->grab().toImage(),
-                                                   "views/panel-focus-" + suffix));
+        EXPECT_TRUE(
+            DewlightTest::matchesReference(panel->grab().toImage(), "views/panel-focus-" + suffix));
 
         auto welcome = window([&] { return WelcomeView(model, 1); }, shipped(scheme), 560);
         for (int i = 0; i < 3; ++i)

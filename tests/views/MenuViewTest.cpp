@@ -2,8 +2,8 @@
 #include "views/MenuView.h"
 
 #include "ViewsFixture.h"
-#include "kit/panel/UpdateCard.h"
 #include "kit/brand/KestraFont.h"
+#include "kit/panel/UpdateCard.h"
 #include "platform/calendar/Calendar.h"
 #include "tests/support/FakeUpdateNotifier.h"
 #include "views/RozivCounter.h"

@@ -3,9 +3,9 @@
 #include "views/SettingsCard.h"
 
 #include "ViewsFixture.h"
-#include "views/RozivWorkdayFields.h"
 #include "tests/support/PictureReference.h"
 #include "ui/HostWidgets.h"
+#include "views/RozivWorkdayFields.h"
 
 #include <QAction>
 #include <QMenu>
@@ -159,8 +159,7 @@ TEST_F(SettingsCardTest, TheEraseConfirmationSendsExactlyOneEraseOrNothing) {
     ui::ConfirmationWindow* box = ask();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "Erase glasses and settings?");
-    EXPECT_NE(accessible(box->content().accessibleNodes(), "Erase glasses and settings?"),
-              nullptr);
+    EXPECT_NE(accessible(box->content().accessibleNodes(), "Erase glasses and settings?"), nullptr);
     press(*box, "Cancel");
     settle();
     EXPECT_EQ(host->openDialog(), nullptr);

@@ -144,8 +144,8 @@ TEST_F(WelcomeViewTest, TheStepIsDoneOnlyOnStepTwoWhenAllowed) {
         for (const P permission : {P::notAsked, P::allowed, P::denied}) {
             SCOPED_TRACE(testing::Message() << step << " " << int(permission));
             const auto page = welcomePage(
-                {}, plainPreferences(), {permission, std::nullopt}, step, [](const RozivViewAction&) {},
-                [](int) {});
+                {}, plainPreferences(), {permission, std::nullopt}, step,
+                [](const RozivViewAction&) {}, [](int) {});
             EXPECT_EQ(page.isStepDone, step == 2 && permission == P::allowed);
             EXPECT_EQ(page.step, step);
             EXPECT_EQ(page.stepCount, 2);

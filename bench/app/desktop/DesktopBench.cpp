@@ -18,19 +18,19 @@
 #include "tests/e2e/Desktop.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QThread>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QRegularExpression>
-#include <cmath>
+#include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -187,8 +187,8 @@ int startBench(DewlightE2e::Desktop& desktop, int runs) {
         for (int full = 0; full < 2; ++full) {
             const DewlightE2e::Home home =
                 desktop.newHome(QStringLiteral("run%1-%2").arg(run).arg(full));
-            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), seed.root + "/.",
-                                                     home.root});
+            QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), seed.root + "/.", home.root});
             if (!writeState(home, marker, full ? 20000 : 0)) {
                 std::fprintf(stderr, "the ledger could not be written\n");
                 return 2;
@@ -213,7 +213,6 @@ int startBench(DewlightE2e::Desktop& desktop, int runs) {
     return 0;
 }
 
-
 // What the process has done so far: its CPU in clock ticks over all threads that ever ran (from
 // /proc/PID/stat), and per live thread its CPU in nanoseconds (schedstat) and its switches.
 struct Usage {
@@ -224,7 +223,6 @@ struct Usage {
         long long switches = 0;
     };
     std::map<QString, Thread> threads;
-
 };
 
 Usage usage(qint64 pid) {
@@ -491,12 +489,10 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
 
     const int expected = (1 + glasses + alone) * 4;
     const std::optional<int> shown = shownQuarters(desktop, pid);
-    std::printf("load average at the end: %s\n",
-                qPrintable(QString::fromLatin1([] {
-                               QFile load(QStringLiteral("/proc/loadavg"));
-                               return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed()
-                                                                     : QByteArray();
-                           }())));
+    std::printf("load average at the end: %s\n", qPrintable(QString::fromLatin1([] {
+                    QFile load(QStringLiteral("/proc/loadavg"));
+                    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray();
+                }())));
     std::printf("%d glasses at four a second, until idle again, per glass:\n", glasses);
     std::printf("  CPU %.1f ms (%.1f ms from the live threads), %.1f D-Bus messages, %.1f context "
                 "switches; threads that ran: %lld (%s)\n",
@@ -551,8 +547,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool drinks = mode == QStringLiteral("drinks");
-    const std::optional<int> first = countArgument(
-        argc, argv, 2, mode == QStringLiteral("start") ? 3 : drinks ? 50 : 60);
+    const std::optional<int> first = countArgument(argc, argv, 2,
+                                                   mode == QStringLiteral("start") ? 3
+                                                   : drinks                        ? 50
+                                                                                   : 60);
     const std::optional<int> second = countArgument(argc, argv, 3, drinks ? 10 : 20);
     if ((mode != QStringLiteral("start") && mode != QStringLiteral("rest") && !drinks) || !first ||
         !second) {

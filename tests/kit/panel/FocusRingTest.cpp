@@ -2,8 +2,8 @@
 #include "kit/panel/FocusRing.h"
 
 #include "PreferencesFixture.h"
-#include "kit/panel/PreferencesRows.h"
 #include "kit/brand/BrandPalette.h"
+#include "kit/panel/PreferencesRows.h"
 #include "ui/Controls.h"
 #include "ui/Render.h"
 

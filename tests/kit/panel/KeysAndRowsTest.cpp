@@ -1,9 +1,9 @@
 // Key caps, shortcut keys and the action row: sizes, marks, fills and what is read aloud.
 #include "KitFixture.h"
-#include "kit/panel/Keys.h"
-#include "kit/panel/PanelActionRow.h"
 #include "kit/brand/BrandPalette.h"
 #include "kit/brand/KestraFont.h"
+#include "kit/panel/Keys.h"
+#include "kit/panel/PanelActionRow.h"
 #include "ui/AccessibilityTree.h"
 #include "ui/NodeImpl.h"
 #include "ui/TreeQuery.h"

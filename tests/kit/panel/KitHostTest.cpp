@@ -1,9 +1,9 @@
 // The kit's views in a window: hover, layout reports, the login switch and the choice menu.
 #include "KitFixture.h"
 #include "kit/panel/Keys.h"
-#include "platform/login/LocalLoginService.h"
 #include "kit/panel/PanelActionRow.h"
 #include "kit/panel/Rows.h"
+#include "platform/login/LocalLoginService.h"
 #include "ui/TreeQuery.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 // panel then offers its own sample update, whatever notifier the application installed.
 #include "KitFixture.h"
 #include "PanelSample.h"
-#include "kit/panel/UpdateCard.h"
 #include "kit/brand/KestraSnapshot.h"
+#include "kit/panel/UpdateCard.h"
 #include "tests/support/FakeUpdateNotifier.h"
 
 using namespace KestraUI;

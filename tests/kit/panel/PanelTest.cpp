@@ -3,10 +3,10 @@
 
 #include "KitFixture.h"
 #include "PanelSample.h"
-#include "platform/login/LocalLoginService.h"
-#include "kit/panel/UpdateCard.h"
 #include "kit/brand/BrandPalette.h"
 #include "kit/brand/PrivacyGreen.h"
+#include "kit/panel/UpdateCard.h"
+#include "platform/login/LocalLoginService.h"
 #include "tests/support/FakeUpdateNotifier.h"
 #include "tests/support/HidingWindow.h"
 #include "ui/AccessibilityTree.h"

@@ -63,8 +63,9 @@ TEST_F(PreferencesControlsTest, AStatusRowsTitleTurnsSemiboldWithADetailAndItsBu
             EXPECT_DOUBLE_EQ(row.height(), textBottom + 12);
             continue;
         }
-        const ui::Element* bezel = ui::firstInside(
-            laid.root(), [](const ui::Element& e) { return e.node->get<ui::TapAction>() != nullptr; });
+        const ui::Element* bezel = ui::firstInside(laid.root(), [](const ui::Element& e) {
+            return e.node->get<ui::TapAction>() != nullptr;
+        });
         ASSERT_NE(bezel, nullptr);
         EXPECT_DOUBLE_EQ(bezel->frame.top(), textBottom + 4 + 8);
         EXPECT_DOUBLE_EQ(row.height(), bezel->frame.bottom() + 12);
@@ -209,8 +210,9 @@ TEST_F(PreferencesControlsTest, StylesDrawTheDestructiveLabelAndTheBorderedContr
         const ui::Element* label = textElement(laid.root(), "Erase…");
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->env().foreground.resolve(label->env()), c.label);
-        const ui::Element* bezel = ui::firstInside(
-            laid.root(), [](const ui::Element& e) { return e.node->get<ui::TapAction>() != nullptr; });
+        const ui::Element* bezel = ui::firstInside(laid.root(), [](const ui::Element& e) {
+            return e.node->get<ui::TapAction>() != nullptr;
+        });
         EXPECT_EQ(bezel->env().buttonStyle, ui::ButtonStyle::bordered);
         EXPECT_EQ(bezel->env().controlSize, ui::ControlSize::large);
         EXPECT_EQ(bezel->frame.height(), 36);

@@ -1,8 +1,9 @@
 // Fixed windows under the offscreen platform: one resize per turn of size reports, the keys
 // that close, editing that Escape ends first, the scrolling form's edge bar, the application's
 // windows made once, and the snapshot window that takes no input.
-#include "kit/windows/AppWindows.h"
 #include "kit/windows/FixedWindow.h"
+
+#include "kit/windows/AppWindows.h"
 #include "kit/windows/KestraSnapshotWindow.h"
 #include "tests/ui/HostFixture.h"
 #include "ui/Controls.h"
@@ -72,8 +73,8 @@ TEST_F(FixedWindowTest, ReportsOfOneTurnCostOneResizeToTheLastSize) {
     EXPECT_EQ(fixed.contentSize(), QSizeF(500, 302));
 
     // Sizes that are not finite and positive are not taken.
-    for (const QSizeF bad : {QSizeF(0, 300), QSizeF(500, -1), QSizeF(NAN, 300),
-                             QSizeF(500, INFINITY)})
+    for (const QSizeF bad :
+         {QSizeF(0, 300), QSizeF(500, -1), QSizeF(NAN, 300), QSizeF(500, INFINITY)})
         fixed.report(bad);
     EXPECT_FALSE(fixed.resizePending());
     EXPECT_EQ(fixed.contentSize(), QSizeF(500, 302));
@@ -90,10 +91,13 @@ TEST_F(FixedWindowTest, CtrlWClosesOnlyWithCtrlAloneAndEscapeEndsEditingFirst) {
     int closes = 0;
     QString text = "8";
     FixedWindow fixed(true, true, false, environment());
-    FixedNativeWindow* window = fixed.show("Preferences", 560, [&] { ++closes; }, [&] {
-        return ui::vstack({ui::textField(text, [&](const QString& now) { text = now; }).id("field"),
-                           block(100, 100)});
-    });
+    FixedNativeWindow* window = fixed.show(
+        "Preferences", 560, [&] { ++closes; },
+        [&] {
+            return ui::vstack(
+                {ui::textField(text, [&](const QString& now) { text = now; }).id("field"),
+                 block(100, 100)});
+        });
     settle();
     ASSERT_TRUE(window->isVisible());
 
@@ -147,13 +151,14 @@ TEST_F(FixedWindowTest, AWindowIsMadeOnceAndKeepsItsFirstTitleAndContent) {
     preferences.close(); // before any show: nothing to close
     EXPECT_EQ(preferences.shared().window(), nullptr);
 
-    FixedNativeWindow* first = preferences.show("Preferences", true,
-                                                [&] { closed.push_back("first"); },
-                                                [] { return ui::verbatim("first").id("first"); });
+    FixedNativeWindow* first = preferences.show(
+        "Preferences", true, [&] { closed.push_back("first"); },
+        [] { return ui::verbatim("first").id("first"); });
     settle();
     const QPoint placed = first->frameGeometry().topLeft();
-    FixedNativeWindow* again = preferences.show("Other", false, [&] { closed.push_back("second"); },
-                                                [] { return ui::verbatim("second").id("second"); });
+    FixedNativeWindow* again = preferences.show(
+        "Other", false, [&] { closed.push_back("second"); },
+        [] { return ui::verbatim("second").id("second"); });
     settle();
     EXPECT_EQ(again, first);
     EXPECT_EQ(first->windowTitle(), "Preferences");
@@ -169,14 +174,17 @@ TEST_F(FixedWindowTest, AWindowIsMadeOnceAndKeepsItsFirstTitleAndContent) {
     // come once a first pass has measured a part.
     WelcomeStepsWindow steps(environment());
     FixedNativeWindow* welcome = steps.show("Welcome", {}, [] {
-        return ui::withState<double>([] { return 0.0; }, [](ui::Binding<double> measured) {
-            return ui::withEnvironment([measured](const ui::Environment& env) {
-                if (const auto& window = fixedWindowIdealSize(env); window && measured.get() > 0)
-                    window->report({560, measured.get() + 97});
-                return block(560, 300).onSizeChange(
-                    [measured](QSizeF size) { measured.set(size.height()); });
+        return ui::withState<double>(
+            [] { return 0.0; },
+            [](ui::Binding<double> measured) {
+                return ui::withEnvironment([measured](const ui::Environment& env) {
+                    if (const auto& window = fixedWindowIdealSize(env);
+                        window && measured.get() > 0)
+                        window->report({560, measured.get() + 97});
+                    return block(560, 300).onSizeChange(
+                        [measured](QSizeF size) { measured.set(size.height()); });
+                });
             });
-        });
     });
     // Already before the first turn: a Wayland compositor refuses a window resized between its
     // first configure and its first frame.
@@ -196,10 +204,11 @@ TEST_F(FixedWindowTest, TheEdgeBarShowsOnlyWhileTheContentIsScrolled) {
     std::vector<QSizeF> reports;
     auto host = std::make_unique<ui::Host>(
         [&] {
-            return ui::Node(FixedWindowContent{
-                ui::vstack({block(400, 300), block(400, 900)}).background(ui::fill(
-                    ui::Shape::rectangle(), ui::Color::fixed(QColor(255, 0, 0)))),
-                560, true, [&](QSizeF size) { reports.push_back(size); }});
+            return ui::Node(
+                FixedWindowContent{ui::vstack({block(400, 300), block(400, 900)})
+                                       .background(ui::fill(ui::Shape::rectangle(),
+                                                            ui::Color::fixed(QColor(255, 0, 0)))),
+                                   560, true, [&](QSizeF size) { reports.push_back(size); }});
         },
         env);
     host->resize(560, 400);
@@ -253,8 +262,8 @@ TEST_F(FixedWindowTest, APresentedViewIsShownFrozenAtTwiceItsSizeAndTakesNoInput
 
     // The next presentation replaces the window.
     QPointer<KeyableWindow> first(window);
-    KeyableWindow* second = KestraSnapshot::present(ui::Node(block(10, 10)), brand, true,
-                                                    environment());
+    KeyableWindow* second =
+        KestraSnapshot::present(ui::Node(block(10, 10)), brand, true, environment());
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(second->size(), QSize(20, 20));
     delete second;

@@ -49,7 +49,7 @@ protected:
     static bool insideScrollView(const ui::Element& root, QStringView id) {
         bool inside = false;
         std::function<void(const ui::Element&, bool)> walk = [&](const ui::Element& e,
-                                                                  bool scrolling) {
+                                                                 bool scrolling) {
             if (!e.placed)
                 return;
             const bool now = scrolling || e.node->get<ui::Scrolling>() != nullptr;
@@ -74,15 +74,17 @@ WelcomeStepsLayout page(std::vector<QString>& log, double cardHeight = 60) {
     layout.stepLabel = Text::verbatim("Step 2 of 3");
     layout.stepTitle = Text::verbatim("Working hours");
     layout.privacy = Text::verbatim("Your drinks stay on this computer.");
-    layout.skip = WelcomeStepsButton{Text::verbatim("Skip"), false, [&log] { log.push_back("skip"); }};
-    layout.back = WelcomeStepsButton{Text::verbatim("Back"), false, [&log] { log.push_back("back"); }};
-    layout.primary =
-        WelcomeStepsButton{Text::verbatim("Continue"), false, [&log] { log.push_back("continue"); }};
+    layout.skip =
+        WelcomeStepsButton{Text::verbatim("Skip"), false, [&log] { log.push_back("skip"); }};
+    layout.back =
+        WelcomeStepsButton{Text::verbatim("Back"), false, [&log] { log.push_back("back"); }};
+    layout.primary = WelcomeStepsButton{Text::verbatim("Continue"), false,
+                                        [&log] { log.push_back("continue"); }};
     layout.note = Text::verbatim("You can change all of this later.");
-    layout.card = ui::Node(
-        WelcomeStepRow{WelcomeStepState::done, Text::verbatim("Notifications are on."),
-                       std::nullopt, brand(), ui::verbatim("Allow notifications.")})
-                      .frame(std::nullopt, cardHeight, ui::Alignment::topLeading());
+    layout.card =
+        ui::Node(WelcomeStepRow{WelcomeStepState::done, Text::verbatim("Notifications are on."),
+                                std::nullopt, brand(), ui::verbatim("Allow notifications.")})
+            .frame(std::nullopt, cardHeight, ui::Alignment::topLeading());
     return layout;
 }
 
@@ -96,7 +98,8 @@ TEST_F(WelcomeTest, AProminentButtonTitleContrastsWithTheBrandColour) {
             WelcomeButton{{Text::verbatim("Continue"), false, [] {}}, brand(c.color), true}, 300);
         const ui::Element* title = textElement(laid.root(), "Continue");
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->env().foreground.resolve(title->env()), c.title) << c.color.name().toStdString();
+        EXPECT_EQ(title->env().foreground.resolve(title->env()), c.title)
+            << c.color.name().toStdString();
     }
 }
 
@@ -106,7 +109,8 @@ TEST_F(WelcomeTest, ADisabledProminentButtonKeepsHalfItsFillAndDoesNotAct) {
     auto host = makeHost(
         [&] {
             return ui::Node(WelcomeButton{{Text::verbatim("Continue"), true, [&] { ++pressed; }},
-                                          brand(dark), true})
+                                          brand(dark),
+                                          true})
                 .id("button");
         },
         {300, 100});
@@ -117,9 +121,9 @@ TEST_F(WelcomeTest, ADisabledProminentButtonKeepsHalfItsFillAndDoesNotAct) {
     EXPECT_EQ(pressed, 0);
     // The capsule at half strength over the (transparent) host: the brand colour's own hue
     // at half its alpha, sampled beside the title.
-    const QImage image = ui::render(
-        WelcomeButton{{Text::verbatim("Continue"), true, [] {}}, brand(dark), true},
-        environment(), 300, 1);
+    const QImage image =
+        ui::render(WelcomeButton{{Text::verbatim("Continue"), true, [] {}}, brand(dark), true},
+                   environment(), 300, 1);
     const QColor side = image.pixelColor(image.width() / 2, 3).toRgb();
     EXPECT_NEAR(side.alpha(), 128, 3);
 }
@@ -128,8 +132,8 @@ TEST_F(WelcomeTest, ALongButtonTitleStaysOnOneLineAtItsFullWidth) {
     const QString title = "Allow notifications from this application, please";
     for (const bool prominent : {true, false}) {
         const ui::Layout laid =
-            layout(ui::hstack({ui::Node(WelcomeButton{{Text::verbatim(title), false, [] {}},
-                                                      brand(), prominent})}),
+            layout(ui::hstack({ui::Node(
+                       WelcomeButton{{Text::verbatim(title), false, [] {}}, brand(), prominent})}),
                    120);
         const ui::Element* text = textElement(laid.root(), title);
         ASSERT_NE(text, nullptr);
@@ -156,8 +160,7 @@ TEST_F(WelcomeTest, AStepRowShowsTheCelebrationOnlyWhenDoneAndTheActionOnlyWhenN
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.state));
         const WelcomeStepRow row{
-            c.state,
-            c.celebration ? std::optional(Text::verbatim("All set.")) : std::nullopt,
+            c.state, c.celebration ? std::optional(Text::verbatim("All set.")) : std::nullopt,
             c.action ? std::optional(WelcomeStepsButton{Text::verbatim("Allow"), false, [] {}})
                      : std::nullopt,
             brand(), ui::verbatim("Allow notifications.")};
@@ -215,8 +218,7 @@ TEST_F(WelcomeTest, ThePageReportsItsIdealHeightOnceBothPartsAreMeasured) {
     const QRectF step = frame(*host, QString::fromLatin1(WelcomeStepsStyle::stepPartId));
     const QRectF footer = frame(*host, QString::fromLatin1(WelcomeStepsStyle::footerId));
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(),
-              QSizeF(560, welcomeStepsIdealHeight(step.height(), footer.height())));
+    EXPECT_EQ(reports.back(), QSizeF(560, welcomeStepsIdealHeight(step.height(), footer.height())));
     // Nothing with a height still unknown.
     for (const QSizeF& size : reports)
         EXPECT_GT(size.height(), 80 + 32);
@@ -325,8 +327,8 @@ TEST_F(WelcomeTest, APermissionRowShowsItsBadgeTagAndButtonByState) {
 TEST_F(WelcomeTest, NumbersInACircleAreDrawnForAnyInteger) {
     for (const int number : {0, 7, 42, 999, 1000, 123456, -3}) {
         SCOPED_TRACE(number);
-        const QImage image = ui::render(numberedCircle(number).font(ui::Font{ui::TextStyle::title2}),
-                                        environment(), 40, 2);
+        const QImage image = ui::render(
+            numberedCircle(number).font(ui::Font{ui::TextStyle::title2}), environment(), 40, 2);
         int inked = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -390,8 +392,8 @@ TEST_F(WelcomeTest, PicturesOfAWelcomeStepAndTheSinglePageWelcomeInBothSchemes) 
 
         WelcomeStepsLayout steps = page(log);
         steps.card = ui::vstack(
-            {ui::Node(WelcomeStepRow{WelcomeStepState::done, Text::verbatim("Notifications are on."),
-                                     std::nullopt, brand(),
+            {ui::Node(WelcomeStepRow{WelcomeStepState::done,
+                                     Text::verbatim("Notifications are on."), std::nullopt, brand(),
                                      ui::verbatim("Allow notifications so reminders reach you.")}),
              ui::Node(WelcomeStepRow{
                  WelcomeStepState::attention, std::nullopt,
@@ -428,10 +430,10 @@ TEST_F(WelcomeTest, PicturesOfAWelcomeStepAndTheSinglePageWelcomeInBothSchemes) 
                                           ui::Color::fixed(QColor(10, 158, 194)), [] {}}},
             .login = &item,
         };
-        const QImage welcomeImage = ui::render(
-            ui::Node(welcome).background(ui::fill(ui::Shape::rectangle(),
-                                                  ui::Color::windowBackground())),
-            env, 480, 2);
+        const QImage welcomeImage =
+            ui::render(ui::Node(welcome).background(
+                           ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground())),
+                       env, 480, 2);
         EXPECT_EQ(welcomeImage.width(), 960);
         EXPECT_TRUE(DewlightTest::matchesReference(
             welcomeImage, QStringLiteral("kit/welcome-page-%1@2x").arg(suffix)));

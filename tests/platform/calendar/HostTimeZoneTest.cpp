@@ -23,9 +23,10 @@ void writeZoneFile(const fs::path& file, std::string_view rule) {
 class HostTimeZone : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("dewlight-zones-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            fs::temp_directory_path() /
+            ("dewlight-zones-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         files_.folder = root_ / "zoneinfo";
         files_.localtime = root_ / "localtime";
@@ -47,13 +48,13 @@ TEST_F(HostTimeZone, FollowsTzAsTheCLibraryDoesAndFallsBackToTheMachinesZone) {
     };
     const std::string pathWithDigits = ":" + (root_ / "zones 2024" / "India").string();
     const Case cases[] = {
-        {"<+0536>-5:36", 5 * hour + 36 * minute, false},    // a POSIX fixed offset, east of UTC
-        {"CET-1CEST,M3.5.0,M10.5.0/3", 1 * hour, true},     // a POSIX rule with its dates
-        {"EST5EDT", -5 * hour, true},                        // a POSIX rule with default dates
-        {pathWithDigits, 5 * hour + 30 * minute, false},    // a zone file whose path has digits
-        {"Europe/Paris", 1 * hour, true},                    // a database name the folder lacks
-        {"", 0, false},                                      // set but empty: UTC
-        {"not a zone, surely", 3 * hour, false},             // unusable: the machine's zone
+        {"<+0536>-5:36", 5 * hour + 36 * minute, false}, // a POSIX fixed offset, east of UTC
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1 * hour, true},  // a POSIX rule with its dates
+        {"EST5EDT", -5 * hour, true},                    // a POSIX rule with default dates
+        {pathWithDigits, 5 * hour + 30 * minute, false}, // a zone file whose path has digits
+        {"Europe/Paris", 1 * hour, true},                // a database name the folder lacks
+        {"", 0, false},                                  // set but empty: UTC
+        {"not a zone, surely", 3 * hour, false},         // unusable: the machine's zone
     };
     for (const auto& c : cases) {
         const auto zone = hostTimeZone(c.tz, files_);

@@ -5,8 +5,8 @@
 
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -22,12 +22,10 @@ TEST(DesktopSchemeTest, ThePortalDecidesAndThePaletteStandsInWithoutAPreference)
         DesktopScheme expected;
     };
     const Case cases[] = {
-        {1u, light, DesktopScheme::dark},
-        {2u, dark, DesktopScheme::light},
+        {1u, light, DesktopScheme::dark},  {2u, dark, DesktopScheme::light},
         {0u, dark, DesktopScheme::dark}, // no preference
-        {0u, light, DesktopScheme::light},
-        {std::nullopt, dark, DesktopScheme::dark}, // no portal
-        {7u, light, DesktopScheme::light},         // a value of a later version
+        {0u, light, DesktopScheme::light}, {std::nullopt, dark, DesktopScheme::dark}, // no portal
+        {7u, light, DesktopScheme::light}, // a value of a later version
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.portal ? int(*c.portal) : -1);
@@ -64,8 +62,8 @@ TEST(DesktopLocaleTest, TheEnvironmentsLocaleButNeverC) {
         {{{"LANG", "xx_YY"}}, "en_US"}, // unknown to Qt
     };
     for (const Case& c : cases) {
-        const QLocale locale = DewlightPlatform::desktopLocale(
-            [&](const char* name) -> std::optional<std::string> {
+        const QLocale locale =
+            DewlightPlatform::desktopLocale([&](const char* name) -> std::optional<std::string> {
                 const auto found = c.environment.find(name);
                 if (found == c.environment.end())
                     return std::nullopt;
@@ -95,10 +93,8 @@ TEST(DecorationPaletteTest, QtsOwnFrameFollowsTheSchemeOnWaylandOnly) {
     };
     // The X11 cases come last too: there nothing changes, whatever Wayland set before.
     const Case cases[] = {
-        {"wayland", DesktopScheme::dark, true},
-        {"wayland-egl", DesktopScheme::light, true},
-        {"wayland", DesktopScheme::dark, true},
-        {"xcb", DesktopScheme::light, false},
+        {"wayland", DesktopScheme::dark, true},     {"wayland-egl", DesktopScheme::light, true},
+        {"wayland", DesktopScheme::dark, true},     {"xcb", DesktopScheme::light, false},
         {"offscreen", DesktopScheme::light, false},
     };
     for (const Case& c : cases) {

@@ -99,8 +99,8 @@ TEST(PortalColorScheme, FollowsTheLiveSchemeWhateverStartsFirst) {
         QObject::connect(&scheme, &ColorSchemeSource::schemeChanged, [&] { ++changes; });
         portal->change(1);
         ASSERT_TRUE(becomes(scheme, DesktopScheme::dark));
-        portal->change(QStringLiteral("org.freedesktop.appearance"),
-                       QStringLiteral("accent-color"), 2);
+        portal->change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"),
+                       2);
         portal->change(QStringLiteral("org.gnome.desktop.interface"),
                        QStringLiteral("color-scheme"), 2);
         settle();

@@ -1,5 +1,6 @@
-#include "platform/instance/LocalInstanceChannel.h"
 #include "platform/instance/SingleInstance.h"
+
+#include "platform/instance/LocalInstanceChannel.h"
 #include "platform/storage/InstanceLock.h"
 
 #include <QCoreApplication>
@@ -46,8 +47,8 @@ TEST_F(SingleInstanceTest, AFirstInstanceThatDoesNotAnswerIsReportedInOneLine) {
 
     const auto second = hub.channel(200);
     InstanceLock secondLock(lockFile());
-    const InstanceDecision decision =
-        settleInstance(*second, secondLock, [] {}, std::chrono::milliseconds(2500));
+    const InstanceDecision decision = settleInstance(
+        *second, secondLock, [] {}, std::chrono::milliseconds(2500));
     EXPECT_EQ(decision.kind, Kind::refused);
     EXPECT_EQ(decision.message, "Dewlight is already running (process 100) but did not answer "
                                 "within 2.5 s; end that process or try again.");

@@ -231,7 +231,8 @@ TEST_F(AutostartTest, RegisterWritesAnEntryThatStartsTheBinary) {
     EXPECT_TRUE(written.contains("\nIcon=dewlight\n"));
     EXPECT_TRUE(written.contains("\nComment=Reminds you"));
     // The freedesktop validator accepts it.
-    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate is not installed (Debian: "
                                          "desktop-file-utils)";
     QProcess validate;

@@ -137,7 +137,9 @@ TEST(FakeClock, TimersFireAtTheirTimeUnlessCancelledOrDropped) {
     FakeClock clock(100);
     std::vector<std::string> fired;
     auto note = [&](std::string name) {
-        return [&fired, &clock, name] { fired.push_back(name + "@" + std::to_string(int(clock.now()))); };
+        return [&fired, &clock, name] {
+            fired.push_back(name + "@" + std::to_string(int(clock.now())));
+        };
     };
     Timer soon = clock.after(5, note("soon"));
     Timer wall = clock.at(120, note("wall"));

@@ -29,10 +29,10 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
         // The server picks a free display and writes its number.
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                            QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1280x800x24")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x800x24")});
         ASSERT_TRUE(QTest::qWaitFor([&] { return xvfb.canReadLine(); }, 10000));
         display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine()).trimmed();
     }
@@ -86,11 +86,10 @@ protected:
             tool.waitForFinished(5000);
             return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
         };
-        const QString window =
-            output(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--pid"), QString::number(probe.processId())})
-                .section(QLatin1Char('\n'), -1);
+        const QString window = output(QStringLiteral("xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), QString::number(probe.processId())})
+                                   .section(QLatin1Char('\n'), -1);
         if (window.isEmpty())
             return {};
         return output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name}).toStdString();
@@ -106,8 +105,8 @@ TEST_F(DesktopShellTest, TheIconRegistersWithTheHostAndItsClicksToggleThePanel) 
     FakeStatusNotifierWatcher watcher(true);
     QProcess& first = launch();
     ASSERT_TRUE(said(first, "mode tray"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.RegisteredStatusNotifierItems().isEmpty(); },
-                                8000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !watcher.RegisteredStatusNotifierItems().isEmpty(); }, 8000));
     EXPECT_EQ(watcher.itemProperty(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
 
     ASSERT_TRUE(watcher.activateItem());
@@ -163,8 +162,8 @@ TEST_F(DesktopShellTest, TheItemActivatesOnAClickAndOffersAMenuThatOpensThePanel
     FakeStatusNotifierWatcher watcher(true);
     QProcess& first = launch();
     ASSERT_TRUE(said(first, "mode tray"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.RegisteredStatusNotifierItems().isEmpty(); },
-                                8000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !watcher.RegisteredStatusNotifierItems().isEmpty(); }, 8000));
     EXPECT_EQ(watcher.itemProperty(QStringLiteral("ItemIsMenu")), QVariant(false));
     EXPECT_EQ(watcher.itemProperty(QStringLiteral("Category")).toString(),
               QStringLiteral("ApplicationStatus"));
@@ -197,8 +196,8 @@ TEST_F(DesktopShellTest, AHostLostWhileRunningGivesAWindowAndTheItemReturnsWithT
     auto watcher = std::make_unique<FakeStatusNotifierWatcher>(true);
     QProcess& first = launch(500);
     ASSERT_TRUE(said(first, "mode tray"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher->RegisteredStatusNotifierItems().isEmpty(); },
-                                8000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !watcher->RegisteredStatusNotifierItems().isEmpty(); }, 8000));
     watcher.reset();
     EXPECT_TRUE(said(first, "mode waiting"));
     EXPECT_TRUE(said(first, "mode window"));
@@ -206,8 +205,8 @@ TEST_F(DesktopShellTest, AHostLostWhileRunningGivesAWindowAndTheItemReturnsWithT
 
     watcher = std::make_unique<FakeStatusNotifierWatcher>(true);
     EXPECT_TRUE(said(first, "mode tray"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->RegisteredStatusNotifierItems().isEmpty(); },
-                                8000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !watcher->RegisteredStatusNotifierItems().isEmpty(); }, 8000));
     ASSERT_TRUE(watcher->activateItem());
     EXPECT_TRUE(said(first, "appeared"));
 }

@@ -36,7 +36,8 @@ int main(int argc, char* argv[]) {
     guard.reset();
     DesktopShell::prepare(application);
     DesktopShell::Options options;
-    options.scene.hostWait = std::chrono::milliseconds(qEnvironmentVariableIntValue("PROBE_HOST_WAIT_MS"));
+    options.scene.hostWait =
+        std::chrono::milliseconds(qEnvironmentVariableIntValue("PROBE_HOST_WAIT_MS"));
     DesktopShell shell(options);
     const InstanceDecision decision =
         shell.claimInstance(qEnvironmentVariable("PROBE_LOCK").toStdString());

@@ -32,7 +32,8 @@ bool waitUntil(DewlightPlatform::FakeClock& clock, double step, Done done,
 // Lets inotify events that may still come arrive, and the looks they ask for run: a test that
 // something did not happen must give the kernel the time to tell it.
 inline void runEventsFor(DewlightPlatform::FakeClock& clock, double step, int milliseconds) {
-    waitUntil(clock, step, [] { return false; }, milliseconds);
+    waitUntil(
+        clock, step, [] { return false; }, milliseconds);
 }
 
 // Identifies one version of a file: a replaced file has another inode.

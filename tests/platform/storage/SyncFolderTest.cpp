@@ -300,7 +300,8 @@ TEST_F(SyncFolderTest, AFolderOrTokenThatAppearsIsNoticed) {
          }},
         {"a dangling link's target appears", [&] { fs::rename(shared, parked); },
          [&] { fs::rename(parked, shared); }},
-        {"the link is retargeted", [&] {
+        {"the link is retargeted",
+         [&] {
              fs::remove(sync);
              fs::create_symlink(parked, sync);
          },

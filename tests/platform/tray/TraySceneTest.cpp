@@ -1,7 +1,8 @@
+#include "platform/tray/TrayScene.h"
+
 #include "platform/runtime/FakeClock.h"
 #include "platform/tray/PanelPlacement.h"
 #include "platform/tray/PanelWindow.h"
-#include "platform/tray/TrayScene.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -58,7 +59,6 @@ public:
     ~TraySceneTest() override { panel.hide(); }
 
 protected:
-
     std::unique_ptr<TrayScene> makeScene(bool hostAtStart) {
         host.setAvailable(hostAtStart);
         TrayScene::Options options;
@@ -168,7 +168,7 @@ TEST_F(TraySceneTest, WithoutAHostThePanelOpensAsANormalWindowThatCloseOnlyHides
     const auto scene = makeScene(false);
     EXPECT_EQ(scene->mode(), Mode::waiting);
     EXPECT_EQ(iconsMade, 0); // no icon is asked of Qt before a host is there
-    clock.advance(0.05); // to the end of the wait
+    clock.advance(0.05);     // to the end of the wait
     ASSERT_EQ(scene->mode(), Mode::window);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.style(), PanelWindow::Style::window);
