@@ -86,11 +86,19 @@ protected:
             tool.waitForFinished(5000);
             return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
         };
-        const QString window = output(QStringLiteral("xdotool"),
-                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--pid"), QString::number(probe.processId())})
-                                   .section(QLatin1Char('\n'), -1);
-        if (window.isEmpty())
+        // The probe says "appeared" once Qt has shown the window; the X server may map it a
+        // moment later, so the window is looked for until it is there.
+        QString window;
+        const bool mapped = QTest::qWaitFor(
+            [&] {
+                window = output(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), QString::number(probe.processId())})
+                             .section(QLatin1Char('\n'), -1);
+                return !window.isEmpty();
+            },
+            5000);
+        if (!mapped)
             return {};
         return output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, name}).toStdString();
     }
