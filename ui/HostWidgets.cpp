@@ -207,9 +207,7 @@ ConfirmationWindow::ConfirmationWindow(QWidget* parent, const ConfirmationDialog
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
-    const QSizeF ideal = content_->idealSize(confirmationWidth);
-    setFixedSize(int(std::ceil(ideal.width())), int(std::ceil(ideal.height())));
-    setPalette(schemePalette(palette(), env, Color::windowBackground()));
+    fit(env);
 }
 
 void ConfirmationWindow::follow(const Environment& environment) {
@@ -218,6 +216,10 @@ void ConfirmationWindow::follow(const Environment& environment) {
         return;
     const Environment env = dialogEnvironment(environment);
     content_->setEnvironment(env);
+    fit(env);
+}
+
+void ConfirmationWindow::fit(const Environment& env) {
     setPalette(schemePalette(palette(), env, Color::windowBackground()));
     const QSizeF ideal = content_->idealSize(confirmationWidth);
     setFixedSize(int(std::ceil(ideal.width())), int(std::ceil(ideal.height())));

@@ -39,6 +39,9 @@ public:
     void follow(const Environment& environment);
 
 private:
+    // The ground and the size the content asks for in `env`'s scheme and locale.
+    void fit(const Environment& env);
+
     Host* content_;
 };
 
