@@ -178,21 +178,35 @@ protected:
         FAIL() << "the panel did not stay open for the keys";
     }
 
-    // The count in the panel of `app`, which is opened again whenever it is not on screen: two
-    // computers here share one screen and no window manager, so a panel can lose the focus to
-    // the other computer's and close.
-    std::optional<int> panelQuarters(App& app, int expected, int timeoutMs) {
+    // Waits for `seen` with the panel of `app` open, opening it again whenever it is not on
+    // screen: two computers here share one screen and no window manager, so a panel can lose the
+    // focus to the other computer's and close, also just after it was found open.
+    bool inOpenPanel(App& app, const std::function<bool()>& seen, int timeoutMs) {
         current = &app;
-        std::optional<int> shown;
-        waitFor(
+        return waitFor(
             [&] {
                 if (!app.panelShown())
                     app.openPanel(2000);
+                return seen();
+            },
+            timeoutMs);
+    }
+
+    std::optional<int> panelQuarters(App& app, int expected, int timeoutMs) {
+        std::optional<int> shown;
+        inOpenPanel(
+            app,
+            [&] {
                 shown = shownQuarters(*desktop, app.pid());
                 return shown == expected;
             },
             timeoutMs);
         return shown;
+    }
+
+    bool panelShows(App& app, const QString& text, int timeoutMs) {
+        return inOpenPanel(
+            app, [&] { return app.shows(text, 0); }, timeoutMs);
     }
 
     std::optional<int> quarters(App& app, std::optional<int> expected, int timeoutMs) {
@@ -848,9 +862,8 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
         launch(*app);
         ASSERT_NO_FATAL_FAILURE(walkWelcome(*app, app == &one ? QStringLiteral("All set!")
                                                               : QStringLiteral("Open Settings")));
-        ASSERT_TRUE(app->openPanel(budget->leftMs(10000)));
         EXPECT_TRUE(
-            app->shows(app == &one ? inSyncFolder : withoutSyncFolder, budget->leftMs(10000)))
+            panelShows(*app, app == &one ? inSyncFolder : withoutSyncFolder, budget->leftMs(20000)))
             << desktop->describe(app->pid()).toStdString();
     }
     // A glass on the second computer before it joins stays in its own set.
@@ -955,14 +968,12 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
     // first stays in the account.
     ASSERT_TRUE(QFile::remove(homes[1].syncFolder()));
     current = &two;
-    ASSERT_TRUE(two.openPanel(budget->leftMs(10000)));
-    EXPECT_TRUE(two.shows(withoutSyncFolder, budget->leftMs(40000)))
+    EXPECT_TRUE(panelShows(two, withoutSyncFolder, budget->leftMs(40000)))
         << desktop->describe(two.pid()).toStdString();
     EXPECT_EQ(panelQuarters(two, 4, budget->leftMs(10000)), 4)
         << desktop->describe(two.pid()).toStdString();
     current = &one;
-    ASSERT_TRUE(one.openPanel(budget->leftMs(10000)));
-    EXPECT_TRUE(one.shows(inSyncFolder, budget->leftMs(10000)))
+    EXPECT_TRUE(panelShows(one, inSyncFolder, budget->leftMs(20000)))
         << desktop->describe(one.pid()).toStdString();
 }
 
