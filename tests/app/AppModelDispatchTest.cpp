@@ -444,6 +444,68 @@ TEST(AppModelWelcome, CompletingIt) {
     }
 }
 
+// The walk's end, the desktop's answer to the permission request, a change notice and the
+// centre's answers to the planning can come in any order: once all have come, the reminders are
+// planned and the panel tells the next one, never "Preparing reminders…".
+TEST(AppModelWelcome, TheWalkEndsScheduledWhateverOrderTheAnswersComeIn) {
+    using G = LocalNotificationCenter::Gated;
+    // r: "Allow notifications", c: "Let’s go", s: Saturday added, l: a change notice reloads;
+    // A, P, L: the authorization answer, the posts and the listings, held until then.
+    struct Case {
+        const char* name;
+        const char* steps;
+        bool settleEach;
+    };
+    const Case cases[] = {
+        {"the answer comes after the walk ended", "rcALP", true},
+        {"the walk ends while the answer's plan posts", "rAcslPL", true},
+        {"the answer comes while a reload's plan lists", "lrcLAP", true},
+        {"everything in one turn", "rcsPLA", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelHarness::Options options;
+        options.start = monday + 10.5 * hour;
+        options.welcomeCompleted = false;
+        options.authorization = NotificationAuthorizationStatus::notDetermined;
+        ModelHarness harness(options);
+        auto& model = harness.start();
+        for (const G gate : {G::requestAlertAuthorization, G::add, G::pendingRequests})
+            harness.center->hold(gate);
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case 'r':
+                model.send(RozivViewAction::requestNotifications());
+                break;
+            case 'c':
+                model.send(RozivViewAction::completeWelcome());
+                break;
+            case 's':
+                model.send(RozivViewAction::day(6));
+                break;
+            case 'l':
+                model.reload(false);
+                break;
+            case 'A':
+                harness.center->release(G::requestAlertAuthorization);
+                break;
+            case 'P':
+                harness.center->release(G::add);
+                break;
+            case 'L':
+                harness.center->release(G::pendingRequests);
+                break;
+            }
+            if (c.settleEach)
+                harness.settle();
+        }
+        harness.settle();
+        EXPECT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 11 * hour));
+        EXPECT_EQ(earliestPending(harness), monday + 11 * hour);
+        EXPECT_FALSE(model.reminders().schedulingFailed());
+    }
+}
+
 TEST(AppModelWelcome, PresentedWhenNotCompletedOrThePermissionIsUndecided) {
     using Status = NotificationAuthorizationStatus;
     struct Case {

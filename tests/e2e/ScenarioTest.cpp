@@ -159,6 +159,19 @@ protected:
         ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
     }
 
+    // A `TZ` value for a zone in which the wall clock now reads `hour` o'clock (the minutes as in
+    // UTC), within the offsets real zones have, so that what a run sees does not depend on the
+    // hour it starts at.
+    QString zoneAtHour(int hour) {
+        int ahead = hour - QDateTime::currentDateTimeUtc().time().hour();
+        if (ahead < -12)
+            ahead += 24;
+        else if (ahead > 14)
+            ahead -= 24;
+        const QString zone = desktop->timeZone(qint64(ahead) * 3600);
+        return zone.isEmpty() ? QString() : QStringLiteral("TZ=") + zone;
+    }
+
     // Escape puts the open panel of `app` away.
     void putPanelAway(App& app) {
         app.press({QStringLiteral("Escape")});
@@ -233,7 +246,13 @@ TEST_F(Scenario, OnFirstStartTheTrayItemOpensThePanelAndTheWelcomeIsWalked) {
     budget.emplace(60s);
     ASSERT_TRUE(desktop->startNotificationServer());
     const Home home = desktop->newHome(QStringLiteral("one"));
-    App& app = newApp(home);
+    // In the last interval of a working day (17:00 to 18:00 here) no reminder is left before the
+    // day ends, and the panel says "Preparing reminders…" until then: the app's clock reads
+    // late morning, when the status tells the next reminder (or the next workday on a Sunday),
+    // whatever the hour the run starts at.
+    const QString lateMorning = zoneAtHour(11);
+    ASSERT_FALSE(lateMorning.isEmpty()) << "no zone file could be written";
+    App& app = newApp(home, {lateMorning});
     current = &app;
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.registered(budget->leftMs(15000))) << "no tray item reached the host";
