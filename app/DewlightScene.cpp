@@ -22,8 +22,7 @@ DewlightScene::DewlightScene(DewlightApp& app, DewlightPlatform::PanelWindow& pa
                        environment_.localize(QStringLiteral("Quit"), {}));
 
     // The panel animates on the run's clock, which the tray scene was given.
-    auto* host =
-        new ui::Host([this] { return panelView(); }, environment_, nullptr, &tray_.clock());
+    auto* host = new ui::Host([this] { return panelView(); }, environment_, tray_.clock());
     host_ = host;
     panel_.setContent(host);
     host->rebuild();

@@ -45,12 +45,10 @@ extern "C" __attribute__((visibility("default"))) int dewlightLiveMain(int argc,
         std::fprintf(stderr, "dewlight: no home folder: set $HOME\n");
         return 1;
     }
-    // The run's one clock: the tray's wait for a host, the model's timers and the update
-    // schedule all count on it.
+    // The run's one clock: the tray's wait for a host, every window's animations, the model's
+    // timers and the update schedule all count on it.
     DewlightPlatform::SystemClock clock;
-    DesktopShell::Options shellOptions;
-    shellOptions.scene.clock = &clock;
-    DesktopShell shell(shellOptions);
+    DesktopShell shell(clock);
     const InstanceDecision decision = shell.claimInstance(*paths.instanceLock);
     switch (decision.kind) {
     case InstanceDecision::Kind::handedOver:

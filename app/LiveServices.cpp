@@ -43,7 +43,7 @@ LiveServices::LiveServices(QApplication& application, DewlightPlatform::Clock& c
                            const DewlightPlatform::XdgPaths& paths,
                            std::shared_ptr<const DewlightPlatform::Localizer> texts,
                            const ui::Environment& environment)
-    : preferencesWindow(environment), welcomeStepsWindow(environment), clock_(clock),
+    : preferencesWindow(clock, environment), welcomeStepsWindow(clock, environment), clock_(clock),
       defaults_(*paths.defaultsFile), files_(paths.dataFolder),
       syncFolder_(paths.syncFolder.value_or(std::filesystem::path()), clock_),
       cloudStore_(syncFolder_), tokens_(syncFolder_),

@@ -97,7 +97,7 @@ QCoro::Task<std::optional<int>> runSnapshotMode(DewlightViews::DewlightViewModel
     const std::optional<SnapshotView> window =
         SnapshotOptions::makeView(model, appearance, arguments);
     if (window && output)
-        SnapshotWindow::host(window->view, brand, window->width, environment);
+        SnapshotWindow::host(window->view, brand, window->width, environment, clock);
     else if (window)
         Snapshot::present(window->view, brand, true, environment);
     else

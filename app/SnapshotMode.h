@@ -31,7 +31,8 @@ ui::ColorScheme desktopScheme();
 // preferences card, or else the menu panel. Without "--snapshot-file" the window stays up and the
 // run ends with none. With it the window is given snapshotDrawingTime to draw, is written as PNG,
 // and the run ends with the exit status the process should quit with: 0 after a good write, 1
-// after the failure line. A cancelled wait ends with none, writing nothing.
+// after the failure line. A cancelled wait ends with none, writing nothing. `clock` is the run's:
+// the wait and the window's views count on it.
 QCoro::Task<std::optional<int>> runSnapshotMode(DewlightViews::DewlightViewModel& model,
                                                 QStringList arguments, ui::Environment environment,
                                                 KestraUI::KestraBrand brand,

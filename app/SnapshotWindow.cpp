@@ -150,12 +150,13 @@ bool isSnapshotPath(const QString& output) {
 }
 
 QWidget* SnapshotWindow::host(const ui::Node& view, const KestraUI::KestraBrand& brand,
-                              double width, const ui::Environment& environment) {
+                              double width, const ui::Environment& environment,
+                              DewlightPlatform::Clock& clock) {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
     KestraUI::KestraSnapshot::keepOffScreen(*window);
     // The window is the view's height rounded up: its ground fills that last part of a pixel.
     auto* content =
-        new ui::Host([view] { return KestraUI::onWindowGround(view); }, environment, window);
+        new ui::Host([view] { return KestraUI::onWindowGround(view); }, environment, clock, window);
     const QSizeF fitting = content->idealSize(width);
     const QSize size(int(std::ceil(width)), int(std::ceil(fitting.height())));
     content->setGeometry(QRect(QPoint(0, 0), size));

@@ -3,6 +3,7 @@
 // The window a snapshot is drawn in, and the PNG writer its pictures go out through.
 
 #include "kit/brand/KestraBrand.h"
+#include "platform/runtime/Clock.h"
 #include "ui/Environment.h"
 #include "ui/Node.h"
 
@@ -49,8 +50,9 @@ public:
     // titled for the brand, centred on the sharpest screen. Not enlarged: the capture has the
     // screen's own scale. The window is only ever captured, so it is kept off every screen and
     // never paints itself (KestraSnapshot::keepOffScreen). It replaces the one hosted before.
+    // `clock` is the run's; it outlives the window.
     static QWidget* host(const ui::Node& view, const KestraUI::KestraBrand& brand, double width,
-                         const ui::Environment& environment);
+                         const ui::Environment& environment, DewlightPlatform::Clock& clock);
 
     // The first of the application's windows titled for the brand; none without one.
     static QWidget* find(const KestraUI::KestraBrand& brand);

@@ -1,6 +1,5 @@
 #include "ui/Host.h"
 
-#include "platform/runtime/SystemClock.h"
 #include "ui/Controls.h"
 #include "ui/HostAccessible.h"
 #include "ui/HostContext.h"
@@ -39,11 +38,9 @@ bool isActionable(const Element& element) {
 
 } // namespace
 
-Host::Host(View view, Environment environment, QWidget* parent, DewlightPlatform::Clock* clock)
-    : QWidget(parent),
-      ownClock_(clock ? nullptr : std::make_unique<DewlightPlatform::SystemClock>()),
-      clock_(clock ? *clock : *ownClock_), view_(std::move(view)),
-      environment_(std::move(environment)), textCache_(std::make_shared<TextCache>()) {
+Host::Host(View view, Environment environment, DewlightPlatform::Clock& clock, QWidget* parent)
+    : QWidget(parent), clock_(clock), view_(std::move(view)), environment_(std::move(environment)),
+      textCache_(std::make_shared<TextCache>()) {
     installHostAccessibleFactory();
     context_ = std::make_shared<HostContext>([this] { invalidate(); }, clock_);
     setFocusPolicy(Qt::StrongFocus);

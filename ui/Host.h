@@ -38,14 +38,16 @@ class Host : public QWidget, private HostServices {
 public:
     using View = std::function<Node()>;
 
-    // `clock` times the animations and their frames, and outlives the host; without one the
-    // host keeps the system's clock of its own.
-    Host(View view, Environment environment, QWidget* parent = nullptr,
-         DewlightPlatform::Clock* clock = nullptr);
+    // `clock` times the animations and their frames, and outlives the host: the run's one
+    // clock, never one of the window's own.
+    Host(View view, Environment environment, DewlightPlatform::Clock& clock,
+         QWidget* parent = nullptr);
     ~Host() override;
 
     void setEnvironment(Environment environment);
     const Environment& environment() const { return environment_; }
+    // The clock it was given; the dialogs it opens run on it too.
+    DewlightPlatform::Clock& clock() const { return clock_; }
 
     // Rebuilds on the next turn of the event loop; many calls in one turn cost one rebuild.
     void invalidate();
@@ -137,7 +139,6 @@ private:
     QLineEdit* lineEditOfStop(const QString& stop) const;
     QLineEdit* focusedLineEdit() const;
 
-    std::unique_ptr<DewlightPlatform::Clock> ownClock_;
     DewlightPlatform::Clock& clock_;
     View view_;
     Environment environment_;

@@ -192,7 +192,8 @@ ChoiceMenu::ChoiceMenu(QWidget* parent, const Environment& environment) : QMenu(
 }
 
 ConfirmationWindow::ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog,
-                                       const Environment& environment)
+                                       const Environment& environment,
+                                       DewlightPlatform::Clock& clock)
     : QDialog(parent) {
     const Environment env = dialogEnvironment(environment);
     setWindowTitle(env.localize(dialog.title, {}));
@@ -203,7 +204,7 @@ ConfirmationWindow::ConfirmationWindow(QWidget* parent, const ConfirmationDialog
                     done(confirmed ? Accepted : Rejected);
             });
         },
-        env, this);
+        env, clock, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
@@ -309,7 +310,7 @@ DialogRecord::~DialogRecord() {
 }
 
 void DialogRecord::present() {
-    auto* dialog = new ConfirmationWindow(&host, model.texts, *environment);
+    auto* dialog = new ConfirmationWindow(&host, model.texts, *environment, host.clock());
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, &host, [this, dialog](int result) {
         if (box == dialog)

@@ -2,6 +2,7 @@
 
 // The Qt widgets a window host keeps over its tree: line edits, dialogs and menus.
 
+#include "platform/runtime/Clock.h"
 #include "ui/Environment.h"
 #include "ui/HostPass.h"
 #include "ui/Interaction.h"
@@ -31,8 +32,9 @@ class ConfirmationWindow final : public QDialog {
     Q_OBJECT
 
 public:
+    // `clock` is the asking window's.
     ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog,
-                       const Environment& environment);
+                       const Environment& environment, DewlightPlatform::Clock& clock);
 
     Host& content() { return *content_; }
     // Follows the asking window's scheme and locale when they change.

@@ -8,8 +8,8 @@ namespace KestraUI {
 
 namespace M = KestraMetrics;
 
-PreferencesWindow::PreferencesWindow(ui::Environment environment)
-    : window_(true, true, true, std::move(environment)) {}
+PreferencesWindow::PreferencesWindow(DewlightPlatform::Clock& clock, ui::Environment environment)
+    : window_(true, true, true, clock, std::move(environment)) {}
 
 FixedNativeWindow* PreferencesWindow::show(const QString& title, bool wide,
                                            std::function<void()> onClose,
@@ -30,8 +30,8 @@ void PreferencesWindow::close() {
         window->close();
 }
 
-WelcomeStepsWindow::WelcomeStepsWindow(ui::Environment environment)
-    : window_(true, true, false, std::move(environment)) {}
+WelcomeStepsWindow::WelcomeStepsWindow(DewlightPlatform::Clock& clock, ui::Environment environment)
+    : window_(true, true, false, clock, std::move(environment)) {}
 
 FixedNativeWindow* WelcomeStepsWindow::show(const QString& title, std::function<void()> onClose,
                                             FixedWindow::Content content) {
@@ -49,7 +49,8 @@ void WelcomeStepsWindow::close() {
         window->close();
 }
 
-WelcomeWindow::WelcomeWindow(ui::Environment environment) : environment_(std::move(environment)) {}
+WelcomeWindow::WelcomeWindow(DewlightPlatform::Clock& clock, ui::Environment environment)
+    : clock_(clock), environment_(std::move(environment)) {}
 
 WelcomeWindow::~WelcomeWindow() {
     delete window_.data();
@@ -61,7 +62,7 @@ QWidget* WelcomeWindow::show(const QString& title, std::function<ui::Node()> con
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* host = new ui::Host(
             [content = std::move(content)] { return content ? content() : ui::Node(); },
-            environment_, window);
+            environment_, clock_, window);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(host);

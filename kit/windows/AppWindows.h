@@ -13,12 +13,13 @@ namespace KestraUI {
 
 // The application's secondary windows. The application makes each once, keeps it for the
 // whole run and passes it to whoever opens or closes it. A show's title, width and content
-// count only the first time; later shows bring the same window back. Closing only hides.
+// count only the first time; later shows bring the same window back. Closing only hides. Each
+// is given the run's clock, which outlives it.
 
 // The preferences: a fixed window whose content scrolls, 768 wide with a sidebar, else 560.
 class PreferencesWindow {
 public:
-    explicit PreferencesWindow(ui::Environment environment = {});
+    explicit PreferencesWindow(DewlightPlatform::Clock& clock, ui::Environment environment = {});
 
     FixedNativeWindow* show(const QString& title, bool wide, std::function<void()> onClose,
                             FixedWindow::Content content);
@@ -36,7 +37,7 @@ private:
 // The welcome steps: a fixed window 560 wide whose content reports its own size.
 class WelcomeStepsWindow {
 public:
-    explicit WelcomeStepsWindow(ui::Environment environment = {});
+    explicit WelcomeStepsWindow(DewlightPlatform::Clock& clock, ui::Environment environment = {});
 
     FixedNativeWindow* show(const QString& title, std::function<void()> onClose,
                             FixedWindow::Content content);
@@ -53,7 +54,7 @@ private:
 // A plain window for content that sizes itself, without the fixed window's key handling.
 class WelcomeWindow {
 public:
-    explicit WelcomeWindow(ui::Environment environment = {});
+    explicit WelcomeWindow(DewlightPlatform::Clock& clock, ui::Environment environment = {});
     ~WelcomeWindow();
     WelcomeWindow(const WelcomeWindow&) = delete;
     WelcomeWindow& operator=(const WelcomeWindow&) = delete;
@@ -67,6 +68,7 @@ public:
     void setEnvironment(ui::Environment environment);
 
 private:
+    DewlightPlatform::Clock& clock_;
     ui::Environment environment_;
     QPointer<QWidget> window_;
     QPointer<ui::Host> host_;

@@ -28,10 +28,10 @@ QRect usableArea(const QScreen& screen) {
 } // namespace
 
 FixedNativeWindow::FixedNativeWindow(ui::Host::View view, ui::Environment environment,
-                                     QSize clientSize)
+                                     DewlightPlatform::Clock& clock, QSize clientSize)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::CustomizeWindowHint),
-      host_(new ui::Host(std::move(view), std::move(environment), this)) {
+      host_(new ui::Host(std::move(view), std::move(environment), clock, this)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(clientSize);
     host_->setGeometry(rect());
@@ -90,9 +90,9 @@ void FixedNativeWindow::resizeEvent(QResizeEvent* event) {
 }
 
 FixedWindow::FixedWindow(bool closesWithCommandW, bool anchorsTop, bool scrollsContent,
-                         ui::Environment environment)
+                         DewlightPlatform::Clock& clock, ui::Environment environment)
     : closesWithCommandW_(closesWithCommandW), anchorsTop_(anchorsTop),
-      scrollsContent_(scrollsContent), environment_(std::move(environment)) {}
+      scrollsContent_(scrollsContent), clock_(clock), environment_(std::move(environment)) {}
 
 FixedWindow::~FixedWindow() {
     delete window_.data();
@@ -114,7 +114,7 @@ FixedNativeWindow* FixedWindow::makeWindow(const QString& title, double width,
         return ui::Node(
             FixedWindowContent{content ? content() : ui::Node(), width, scrolls, resize});
     };
-    auto* window = new FixedNativeWindow(std::move(view), environment_,
+    auto* window = new FixedNativeWindow(std::move(view), environment_, clock_,
                                          QSize(int(std::ceil(width)), initialClientHeight));
     window->closesWithCommandW = closesWithCommandW_;
     window->setWindowTitle(title);

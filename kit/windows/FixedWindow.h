@@ -39,7 +39,9 @@ class FixedNativeWindow : public QWidget {
     Q_OBJECT
 
 public:
-    FixedNativeWindow(ui::Host::View view, ui::Environment environment, QSize clientSize);
+    // `clock` is the run's; it outlives the window.
+    FixedNativeWindow(ui::Host::View view, ui::Environment environment,
+                      DewlightPlatform::Clock& clock, QSize clientSize);
 
     bool closesWithCommandW = false;
     // The delegate told of closing and screen changes; not owned.
@@ -72,8 +74,9 @@ class FixedWindow : public QObject {
 public:
     using Content = std::function<ui::Node()>;
 
+    // `clock` is the run's: the window's views animate on it. It outlives the window.
     FixedWindow(bool closesWithCommandW, bool anchorsTop, bool scrollsContent,
-                ui::Environment environment = {});
+                DewlightPlatform::Clock& clock, ui::Environment environment = {});
     ~FixedWindow() override;
 
     // Makes the window if needed, places it when it is not on screen, and brings it to the front.
@@ -111,6 +114,7 @@ private:
     bool anchorsTop_;
     bool scrollsContent_;
     bool centersAfterResize_ = false;
+    DewlightPlatform::Clock& clock_;
     ui::Environment environment_;
 };
 

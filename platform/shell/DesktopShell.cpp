@@ -164,16 +164,16 @@ void DesktopShell::prepare(QApplication& application) {
     application.setQuitOnLastWindowClosed(false);
 }
 
-DesktopShell::DesktopShell() : DesktopShell(Options{}) {}
+DesktopShell::DesktopShell(Clock& clock) : DesktopShell(clock, Options{}) {}
 
-DesktopShell::DesktopShell(Options options)
+DesktopShell::DesktopShell(Clock& clock, Options options)
     : options_(std::move(options)),
       channel_(std::make_unique<DBusInstanceChannel>(QDBusConnection::sessionBus())),
       host_(std::make_unique<StatusNotifierHost>(QDBusConnection::sessionBus())),
       panel_(std::make_unique<PanelWindow>(QStringLiteral("Panel"))),
       scheme_(std::make_unique<PortalColorScheme>(QDBusConnection::sessionBus())) {
     scene_ = std::make_unique<TrayScene>(
-        *host_, [] { return std::make_unique<QtTrayIcon>(); }, *panel_, options_.scene);
+        *host_, [] { return std::make_unique<QtTrayIcon>(); }, *panel_, clock, options_.scene);
     scene_->setAccessibleName(QStringLiteral("Dewlight"));
     QObject::connect(scene_.get(), &TrayScene::quitRequested, QCoreApplication::instance(),
                      &endRun);

@@ -76,8 +76,9 @@ public:
     // keeps it running when its last window closes.
     static void prepare(QApplication& application);
 
-    explicit DesktopShell(Options options);
-    DesktopShell();
+    // `clock` is the run's; it outlives the shell.
+    DesktopShell(Clock& clock, Options options);
+    explicit DesktopShell(Clock& clock);
     ~DesktopShell();
 
     // Settles whether this launch is the application. Run it before building anything that

@@ -1,6 +1,5 @@
 #include "platform/tray/TrayScene.h"
 
-#include "platform/runtime/SystemClock.h"
 #include "platform/tray/PanelPlacement.h"
 
 #include <QCursor>
@@ -30,14 +29,13 @@ TrayScene::Options withLiveDefaults(TrayScene::Options options) {
 }
 } // namespace
 
-TrayScene::TrayScene(TrayHost& host, IconFactory makeIcon, PanelWindow& panel)
-    : TrayScene(host, std::move(makeIcon), panel, Options{}) {}
+TrayScene::TrayScene(TrayHost& host, IconFactory makeIcon, PanelWindow& panel, Clock& clock)
+    : TrayScene(host, std::move(makeIcon), panel, clock, Options{}) {}
 
-TrayScene::TrayScene(TrayHost& host, IconFactory makeIcon, PanelWindow& panel, Options options)
+TrayScene::TrayScene(TrayHost& host, IconFactory makeIcon, PanelWindow& panel, Clock& clock,
+                     Options options)
     : host_(host), makeIcon_(std::move(makeIcon)), panel_(panel),
-      options_(withLiveDefaults(std::move(options))),
-      ownClock_(options_.clock ? nullptr : std::make_unique<SystemClock>()),
-      clock_(options_.clock ? *options_.clock : *ownClock_) {
+      options_(withLiveDefaults(std::move(options))), clock_(clock) {
     connect(&panel_, &PanelWindow::dismissedByFocusLoss, this,
             [this] { dismissedAt_ = clock_.monotonic(); });
 }

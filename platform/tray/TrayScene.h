@@ -42,15 +42,14 @@ public:
         std::function<QRect(QPoint)> availableArea;
         // The whole screen the application starts on, panels included.
         std::function<QRect()> screenArea;
-        // What the wait and the click after a dismissal count on, outliving the scene; the live
-        // scene keeps a SystemClock of its own when none is given.
-        Clock* clock = nullptr;
     };
     using IconFactory = std::function<std::unique_ptr<TrayIcon>()>;
 
-    // `host` and `panel` outlive the scene. The icon is made only once a host is there.
-    TrayScene(TrayHost& host, IconFactory makeIcon, PanelWindow& panel, Options options);
-    TrayScene(TrayHost& host, IconFactory makeIcon, PanelWindow& panel);
+    // `host`, `panel` and `clock` outlive the scene. The icon is made only once a host is there.
+    // `clock` is the run's: the wait and the click after a dismissal count on it.
+    TrayScene(TrayHost& host, IconFactory makeIcon, PanelWindow& panel, Clock& clock,
+              Options options);
+    TrayScene(TrayHost& host, IconFactory makeIcon, PanelWindow& panel, Clock& clock);
     ~TrayScene() override;
 
     // Starts following the host: into the tray at once when there is one, else after the wait.
@@ -72,7 +71,7 @@ public:
     Mode mode() const { return mode_; }
     // The icon, once a host was there.
     TrayIcon* icon() const { return icon_.get(); }
-    // The clock it waits on: the one it was given, else its own.
+    // The clock it was given.
     Clock& clock() const { return clock_; }
 
 signals:
@@ -95,7 +94,6 @@ private:
     IconFactory makeIcon_;
     PanelWindow& panel_;
     Options options_;
-    std::unique_ptr<Clock> ownClock_;
     Clock& clock_;
     Mode mode_ = Mode::waiting;
     bool started_ = false;

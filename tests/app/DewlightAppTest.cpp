@@ -83,7 +83,8 @@ protected:
         return *app;
     }
 
-    // Puts the application on the desktop: a tray that is there, and the panel it toggles.
+    // Puts the application on the desktop: a tray that is there, and the panel it toggles, on
+    // the harness's clock as a run's tray and model share one.
     DewlightScene& show() {
         DewlightPlatform::TrayScene::Options options;
         options.pointer = [] { return QPoint(400, 10); };
@@ -95,7 +96,7 @@ protected:
                 icon = made.get();
                 return made;
             },
-            panel, options);
+            panel, harness->clock, options);
         scene = std::make_unique<DewlightScene>(
             *app, panel, *tray, scheme,
             DewlightApp::DesktopSettings{

@@ -70,6 +70,8 @@ TEST_F(HostTest, AConfirmationDialogAnswersOncePerPresentation) {
     EXPECT_EQ(box->windowTitle(), "Erase glasses and settings?");
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     EXPECT_EQ(box->parentWidget(), host.get());
+    EXPECT_EQ(&box->content().clock(), &clock)
+        << "the dialog animates on the asking window's clock";
     EXPECT_EQ(texts(box->content().accessibleNodes()),
               "Erase glasses and settings?|Everything recorded goes.|Cancel|Erase data");
     EXPECT_GE(box->width(), int(confirmationWidth));
@@ -478,7 +480,7 @@ TEST_F(HostTest, ReduceMotionShowsAnimatedValuesAtOnce) {
                 .frame(20, 20)
                 .animatedOpacity(target, Animation::linear(1));
         },
-        env, nullptr, &clock);
+        env, clock);
     host.resize(20, 20);
     EXPECT_EQ(pixel(host, {10, 10}), QColor(Qt::white));
     target = 1;

@@ -1,7 +1,7 @@
 #include "HostFixture.h"
 
 std::unique_ptr<ui::Host> HostTest::makeHost(ui::Host::View view, QSize size) {
-    auto host = std::make_unique<ui::Host>(std::move(view), environment(), nullptr, &clock);
+    auto host = std::make_unique<ui::Host>(std::move(view), environment(), clock);
     host->resize(size);
     host->show();
     settle();

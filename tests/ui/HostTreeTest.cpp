@@ -158,7 +158,7 @@ TEST_F(HostTest, ARunningAnimationSurvivesARebuild) {
     auto env = environment();
     Host host(
         [&] { return verbatim("Bar").animatedOpacity(target, Animation::linear(1)).id("bar"); },
-        env, nullptr, &clock);
+        env, clock);
     host.resize(100, 40);
     QImage image(100, 40, QImage::Format_ARGB32_Premultiplied);
     auto paint = [&] {

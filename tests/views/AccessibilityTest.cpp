@@ -77,7 +77,9 @@ std::vector<Heard> joined(std::vector<std::vector<Heard>> parts) {
 
 class AccessibilityTest : public ViewsTest {
 protected:
-    AccessibilityTest() : preferences(shipped()), firstStep(shipped()), secondStep(shipped()) {}
+    AccessibilityTest()
+        : preferences(clock, shipped()), firstStep(clock, shipped()), secondStep(clock, shipped()) {
+    }
 
     // A day with two glasses just recorded in one group, a glass suggested and nothing else to
     // say: every row of the counter has something to tell.

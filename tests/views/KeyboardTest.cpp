@@ -61,7 +61,7 @@ protected:
             std::unique_ptr<ui::Host> bare;
             ui::Host* host = nullptr;
             if (fixed) {
-                frame = std::make_unique<KestraUI::FixedNativeWindow>(view, keyed(),
+                frame = std::make_unique<KestraUI::FixedNativeWindow>(view, keyed(), clock,
                                                                       QSize(int(width), 900));
                 frame->closesWithCommandW = true;
                 frame->show();
@@ -208,7 +208,7 @@ TEST_F(KeyboardTest, TheEraseConfirmation) {
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingViewModel model({}, plainPreferences());
-        KestraUI::FixedNativeWindow frame([&] { return SettingsCard(model); }, keyed(),
+        KestraUI::FixedNativeWindow frame([&] { return SettingsCard(model); }, keyed(), clock,
                                           QSize(560, 900));
         frame.closesWithCommandW = true;
         frame.show();

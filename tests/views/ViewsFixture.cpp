@@ -31,7 +31,7 @@ ui::Environment ViewsTest::shipped(ui::ColorScheme scheme) {
 
 std::unique_ptr<ui::Host> ViewsTest::window(const ui::Host::View& view, const ui::Environment& env,
                                             double width) {
-    auto host = std::make_unique<ui::Host>(view, env);
+    auto host = std::make_unique<ui::Host>(view, env, clock);
     const double height = ui::Layout(view(), env, {width, std::nullopt}).size().height();
     host->resize(int(width), int(std::ceil(height)));
     host->show();

@@ -45,7 +45,7 @@ private:
 
 class WindowsRouterTest : public ViewsTest {
 protected:
-    WindowsRouterTest() : preferences(keyed()), welcome(keyed()) {}
+    WindowsRouterTest() : preferences(clock, keyed()), welcome(clock, keyed()) {}
 
     std::unique_ptr<RozivWindows> route(ui::Localizer localize = {}) {
         return std::make_unique<RozivWindows>(std::weak_ptr<RozivWindowRequests>(requests),

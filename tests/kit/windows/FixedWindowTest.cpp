@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(FixedWindowTest, ReportsOfOneTurnCostOneResizeToTheLastSize) {
-    FixedWindow fixed(true, true, false, environment());
+    FixedWindow fixed(true, true, false, clock, environment());
     FixedNativeWindow* window =
         fixed.show("Welcome", 560, {}, [] { return ui::Node(block(100, 100)); });
     settle();
@@ -90,7 +90,7 @@ TEST_F(FixedWindowTest, ReportsOfOneTurnCostOneResizeToTheLastSize) {
 TEST_F(FixedWindowTest, CtrlWClosesOnlyWithCtrlAloneAndEscapeEndsEditingFirst) {
     int closes = 0;
     QString text = "8";
-    FixedWindow fixed(true, true, false, environment());
+    FixedWindow fixed(true, true, false, clock, environment());
     FixedNativeWindow* window = fixed.show(
         "Preferences", 560, [&] { ++closes; },
         [&] {
@@ -134,7 +134,7 @@ TEST_F(FixedWindowTest, CtrlWClosesOnlyWithCtrlAloneAndEscapeEndsEditingFirst) {
 }
 
 TEST_F(FixedWindowTest, WithoutCtrlWOnlyEscapeCloses) {
-    FixedWindow fixed(false, false, false, environment());
+    FixedWindow fixed(false, false, false, clock, environment());
     FixedNativeWindow* window = fixed.show("Window", 400, {}, [] { return block(10, 10); });
     settle();
     keyTo(&window->host(), Qt::Key_W, Qt::ControlModifier);
@@ -147,7 +147,7 @@ TEST_F(FixedWindowTest, WithoutCtrlWOnlyEscapeCloses) {
 
 TEST_F(FixedWindowTest, AWindowIsMadeOnceAndKeepsItsFirstTitleAndContent) {
     std::vector<QString> closed;
-    PreferencesWindow preferences(environment());
+    PreferencesWindow preferences(clock, environment());
     preferences.close(); // before any show: nothing to close
     EXPECT_EQ(preferences.shared().window(), nullptr);
 
@@ -172,7 +172,7 @@ TEST_F(FixedWindowTest, AWindowIsMadeOnceAndKeepsItsFirstTitleAndContent) {
 
     // The welcome steps take their size from their content's own reports, which, as theirs,
     // come once a first pass has measured a part.
-    WelcomeStepsWindow steps(environment());
+    WelcomeStepsWindow steps(clock, environment());
     FixedNativeWindow* welcome = steps.show("Welcome", {}, [] {
         return ui::withState<double>(
             [] { return 0.0; },
@@ -210,7 +210,7 @@ TEST_F(FixedWindowTest, TheEdgeBarShowsOnlyWhileTheContentIsScrolled) {
                                                             ui::Color::fixed(QColor(255, 0, 0)))),
                                    560, true, [&](QSizeF size) { reports.push_back(size); }});
         },
-        env);
+        env, clock);
     host->resize(560, 400);
     host->show();
     settle();
@@ -250,7 +250,7 @@ TEST_F(FixedWindowTest, APresentedViewIsShownFrozenAtTwiceItsSizeAndTakesNoInput
     int pressed = 0;
     auto* host = new ui::Host(
         [&] { return ui::button(ui::verbatim("Press"), [&] { ++pressed; }).id("button"); },
-        environment(), window);
+        environment(), clock, window);
     host->setGeometry(0, 0, 200, 100);
     host->show();
     settle();

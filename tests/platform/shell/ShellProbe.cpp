@@ -1,6 +1,7 @@
 // The desktop shell as the application runs it, with a plain panel, telling on standard output
 // what happens to it: "mode tray", "mode waiting", "mode window", "appeared", "hidden". The shell
 // test drives it.
+#include "platform/runtime/SystemClock.h"
 #include "platform/shell/DesktopShell.h"
 
 #include <QApplication>
@@ -38,7 +39,9 @@ int main(int argc, char* argv[]) {
     DesktopShell::Options options;
     options.scene.hostWait =
         std::chrono::milliseconds(qEnvironmentVariableIntValue("PROBE_HOST_WAIT_MS"));
-    DesktopShell shell(options);
+    // A run of its own, with its own clock.
+    SystemClock clock;
+    DesktopShell shell(clock, options);
     const InstanceDecision decision =
         shell.claimInstance(qEnvironmentVariable("PROBE_LOCK").toStdString());
     if (decision.kind == InstanceDecision::Kind::handedOver)

@@ -66,7 +66,6 @@ protected:
         options.pointer = [this] { return pointer; };
         options.availableArea = [this](QPoint) { return available; };
         options.screenArea = [this] { return screen; };
-        options.clock = &clock;
         auto scene = std::make_unique<TrayScene>(
             host,
             [this] {
@@ -76,7 +75,7 @@ protected:
                 ++iconsMade;
                 return icon;
             },
-            panel, options);
+            panel, clock, options);
         scene->setAccessibleName(QStringLiteral("Dewlight"));
         scene->start();
         return scene;
