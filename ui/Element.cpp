@@ -2,6 +2,7 @@
 
 #include "ui/Node.h"
 #include "ui/NodeImpl.h"
+#include "ui/Repaint.h"
 
 namespace ui {
 
@@ -47,6 +48,14 @@ void NodeImpl::place(Element&) const {}
 
 void NodeImpl::paint(QPainter& painter, const Element& self) const {
     paintChildren(painter, self);
+}
+
+bool NodeImpl::drawsAs(const Element&, const Element&) const {
+    return false;
+}
+
+bool NodeImpl::sameFrameAndEnvironment(const Element& self, const Element& before) {
+    return self.frame == before.frame && samePaintEnvironment(self.env(), before.env());
 }
 
 double NodeImpl::layoutPriority(const Element&) const {

@@ -21,6 +21,7 @@ struct TextLine {
     QString text;
     double width = 0;    // advance of the line as drawn
     double baseline = 0; // from the element's top
+    bool operator==(const TextLine&) const = default;
 };
 
 // A text set at one offered width: its lines, size and the font they use (smaller than the

@@ -32,10 +32,10 @@ Element* findPlaced(Element& element, const QString& identity) {
 
 } // namespace
 
-bool Layout::rebuildInPlace(const QString& identity) {
+std::optional<Element> Layout::rebuildInPlace(const QString& identity) {
     Element* old = findPlaced(root_, identity);
     if (!old)
-        return false;
+        return std::nullopt;
     Element fresh;
     fresh.node = old->node;
     fresh.environment = old->environment;
@@ -44,9 +44,8 @@ bool Layout::rebuildInPlace(const QString& identity) {
     fresh.node->build(fresh);
     fresh.place(old->frame.topLeft(), old->proposal);
     if (fresh.frame != old->frame || fresh.firstBaseline != old->firstBaseline)
-        return false;
-    *old = std::move(fresh);
-    return true;
+        return std::nullopt;
+    return std::exchange(*old, std::move(fresh));
 }
 
 void Layout::paint(QPainter& painter) const {

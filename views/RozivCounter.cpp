@@ -62,6 +62,11 @@ public:
              QStringLiteral("drop.fill"));
     }
 
+    bool drawsAs(const ui::Element& self, const ui::Element& before) const override {
+        return sameFrameAndEnvironment(self, before) &&
+               fill_ == static_cast<const DropNode&>(*before.node).fill_;
+    }
+
 private:
     double fill_;
 };
