@@ -25,8 +25,11 @@ Element* findPlaced(Element& element, const QString& identity) {
         return &element;
     for (Element& child : element.children)
         if (isWithin(identity, child.identity))
-            if (Element* found = findPlaced(child, identity))
+            if (Element* found = findPlaced(child, identity)) {
+                // What the element draws changes: so may the ink of those around it.
+                element.ink.reset();
                 return found;
+            }
     return nullptr;
 }
 

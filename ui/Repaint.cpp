@@ -19,6 +19,8 @@ bool samePaintEnvironment(const Environment& a, const Environment& b) {
 }
 
 QRectF inkBounds(const Element& element) {
+    if (element.ink)
+        return *element.ink;
     const double m = NodeImpl::inkMargin;
     QRectF bounds = element.frame.adjusted(-m, -m, m, m);
     QRectF children;
@@ -27,6 +29,7 @@ QRectF inkBounds(const Element& element) {
             children |= inkBounds(child);
     if (!children.isNull())
         bounds |= element.node->inkOfChildren(element, children);
+    element.ink = bounds;
     return bounds;
 }
 

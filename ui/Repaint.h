@@ -15,6 +15,7 @@ bool samePaintEnvironment(const Environment& a, const Environment& b);
 
 // What an element and everything under it may paint over: every frame grown by the ink margin,
 // where the nodes in between put what their children draw (a scaled content reaches further).
+// Kept in the element once placed.
 QRectF inkBounds(const Element& element);
 
 // `rect` grown as content scaled by `factor` about `centre` covers it.
