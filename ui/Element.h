@@ -15,6 +15,7 @@
 namespace ui {
 
 class NodeImpl;
+struct ShapedText;
 
 // One laid-out line of a text element, in the element's own coordinates.
 struct TextLine {
@@ -67,6 +68,8 @@ struct Element {
     QFont font;
     std::vector<TextLine> lines;
     std::optional<double> naturalWidth = std::nullopt; // the text on one line, once known
+    // Its lines shaped for drawing, once drawn (ui/Text.cpp).
+    mutable std::shared_ptr<const ShapedText> shaped;
     // Fits by offered width: a text ignores the offered height, so stacks probing heights do
     // not set it again, and placing reuses the fit that measuring made.
     mutable std::vector<std::pair<double, TextFit>> textFits;
