@@ -318,12 +318,13 @@ private:
         const Environment& env = self.env();
         if (!env.textCache)
             return fit(self, width);
-        const QString key = QString::number(self.font.pixelSize()) + u',' +
-                            QString::number(self.font.weight()) + u'|' +
-                            QString::number(width, 'g', 17) + u'|' +
-                            QString::number(env.lineLimit.value_or(0)) + u'|' +
-                            QString::number(env.minimumScaleFactor) + u'|' +
-                            QChar(env.font.monospacedDigits ? u't' : u'p') + u'|' + self.text;
+        const TextCache::FitKey key{self.text,
+                                    self.font.pixelSize(),
+                                    int(self.font.weight()),
+                                    width,
+                                    env.lineLimit.value_or(0),
+                                    env.minimumScaleFactor,
+                                    env.font.monospacedDigits};
         if (const TextFit* known = env.textCache->find(key))
             return *known;
         TextFit fitted = fit(self, width);

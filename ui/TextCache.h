@@ -47,11 +47,26 @@ public:
         lines_.insert(key, Kept{std::move(line), ++uses_});
     }
 
-    const TextFit* find(const QString& key) const {
+    // What a fit depends on besides the width offered.
+    struct FitKey {
+        QString text;
+        int pixelSize = 0;
+        int weight = 0;
+        double width = 0;
+        int lineLimit = 0; // 0: none
+        double minimumScaleFactor = 1;
+        bool tabular = false;
+        bool operator==(const FitKey&) const = default;
+        friend size_t qHash(const FitKey& key, size_t seed) {
+            return qHashMulti(seed, key.text, key.pixelSize, key.weight, key.width, key.lineLimit,
+                              key.minimumScaleFactor, key.tabular);
+        }
+    };
+    const TextFit* find(const FitKey& key) const {
         const auto found = fits_.constFind(key);
         return found == fits_.constEnd() ? nullptr : &found.value();
     }
-    void insert(const QString& key, const TextFit& fit) {
+    void insert(const FitKey& key, const TextFit& fit) {
         if (fits_.size() >= capacity_)
             fits_.clear();
         fits_.insert(key, fit);
@@ -64,7 +79,7 @@ private:
     };
     qsizetype capacity_;
     qsizetype lineCapacity_;
-    QHash<QString, TextFit> fits_;
+    QHash<FitKey, TextFit> fits_;
     QHash<LineKey, Kept> lines_;
     quint64 uses_ = 0;
 };
