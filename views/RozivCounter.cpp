@@ -146,21 +146,31 @@ ui::Node dropGrid(double quarters, std::int64_t upperRange) {
     return ui::vstack(std::move(rows), ui::HorizontalAlignment::leading, dropSpacing);
 }
 
+// What the header says whatever the count shows on its way: written once per build of the
+// counter, not on each frame while the count moves. Assistive technology is told the count the
+// state holds at once: the values passed on the way there were never drunk.
+struct HeaderTexts {
+    QString spoken;
+    ui::LocalizedText context;
+};
+
+HeaderTexts headerTexts(const RozivPanelState& state, const RozivFormat& format,
+                        const ui::Environment& env) {
+    return {format.countText(state.quarters).localized(env.localizing()),
+            contextLine(state, format)};
+}
+
 // The count, the drops and the context line, drawn for `shown` quarters while the count moves.
-// Assistive technology is told the count the state holds at once: the values passed on the way
-// there were never drunk.
-ui::Node header(const RozivPanelState& state, const RozivFormat& format, const ui::Environment& env,
-                double shown) {
+ui::Node header(const RozivPanelState& state, const RozivFormat& format, const HeaderTexts& texts,
+                bool reduceMotion, double shown) {
     const ui::LocalizedText count = format.countText(std::llround(shown));
-    const QString spoken = format.countText(state.quarters).localized(env.localizing());
     ui::Node grid = dropGrid(shown, state.upperRange)
                         .padding(ui::EdgeInsets::vertical(4))
-                        .accessibility({.label = spoken, .ignoreChildren = true});
-    if (!env.reduceMotion)
+                        .accessibility({.label = texts.spoken, .ignoreChildren = true});
+    if (!reduceMotion)
         grid = grid.bounceEffect(state.feedbackRevision);
 
-    const ui::LocalizedText context = contextLine(state, format);
-    ui::Node line = KestraUI::Text(context).node().fixedSize(false, true);
+    ui::Node line = KestraUI::Text(texts.context).node().fixedSize(false, true);
     line = state.moment
                ? line.font(font(KestraFont::detailSemibold))
                : line.font(font(KestraFont::detail)).foreground(KestraUI::BrandPalette::muted);
@@ -203,11 +213,14 @@ ui::Node RozivCounter::body() const {
         const auto format = std::make_shared<const RozivFormat>(env.locale, *calendar);
         ui::Node top;
         if (env.reduceMotion)
-            top = header(state, *format, env, double(state.quarters));
+            top = header(state, *format, headerTexts(state, *format, env), true,
+                         double(state.quarters));
         else
             top = ui::animatedNumber(
                 double(state.quarters), quartersAnimation(),
-                [state, format, env](double shown) { return header(state, *format, env, shown); });
+                [state, format, texts = headerTexts(state, *format, env)](double shown) {
+                    return header(state, *format, texts, false, shown);
+                });
 
         // The alignment feedback on each new drink has no counterpart on a Linux desktop: no
         // haptics, so nothing is sent for it.
