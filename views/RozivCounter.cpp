@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace DewlightViews {
 
@@ -160,10 +162,26 @@ HeaderTexts headerTexts(const RozivPanelState& state, const RozivFormat& format,
             contextLine(state, format)};
 }
 
+// The count's text for the quarters shown, formatted again only when they change: the moving
+// count asks on every frame and stays on most values for many frames.
+class CountTexts {
+public:
+    explicit CountTexts(std::shared_ptr<const RozivFormat> format) : format_(std::move(format)) {}
+    const ui::LocalizedText& operator()(std::int64_t quarters) {
+        if (!last_ || last_->first != quarters)
+            last_.emplace(quarters, format_->countText(quarters));
+        return last_->second;
+    }
+
+private:
+    std::shared_ptr<const RozivFormat> format_;
+    std::optional<std::pair<std::int64_t, ui::LocalizedText>> last_;
+};
+
 // The count, the drops and the context line, drawn for `shown` quarters while the count moves.
-ui::Node header(const RozivPanelState& state, const RozivFormat& format, const HeaderTexts& texts,
+ui::Node header(const RozivPanelState& state, CountTexts& counts, const HeaderTexts& texts,
                 bool reduceMotion, double shown) {
-    const ui::LocalizedText count = format.countText(std::llround(shown));
+    const ui::LocalizedText count = counts(std::llround(shown));
     ui::Node grid = dropGrid(shown, state.upperRange)
                         .padding(ui::EdgeInsets::vertical(4))
                         .accessibility({.label = texts.spoken, .ignoreChildren = true});
@@ -212,15 +230,17 @@ ui::Node RozivCounter::body() const {
         // Shared by the header, which may be built again on each frame while the count moves.
         const auto format = std::make_shared<const RozivFormat>(env.locale, *calendar);
         ui::Node top;
-        if (env.reduceMotion)
-            top = header(state, *format, headerTexts(state, *format, env), true,
+        const auto counts = std::make_shared<CountTexts>(format);
+        if (env.reduceMotion) {
+            top = header(state, *counts, headerTexts(state, *format, env), true,
                          double(state.quarters));
-        else
+        } else {
             top = ui::animatedNumber(
                 double(state.quarters), quartersAnimation(),
-                [state, format, texts = headerTexts(state, *format, env)](double shown) {
-                    return header(state, *format, texts, false, shown);
+                [state, counts, texts = headerTexts(state, *format, env)](double shown) {
+                    return header(state, *counts, texts, false, shown);
                 });
+        }
 
         // The alignment feedback on each new drink has no counterpart on a Linux desktop: no
         // haptics, so nothing is sent for it.
