@@ -31,6 +31,8 @@ namespace {
 
 using namespace DewlightViews;
 
+constexpr double unlimited = std::numeric_limits<double>::infinity();
+
 // The paints of the window, counted from its events.
 struct Counts {
     long long paints = 0;
@@ -87,7 +89,6 @@ struct Panel {
         env.symbols = std::make_shared<ui::SymbolCatalogue>();
         env.set(CalendarKey, std::make_shared<const DewlightPlatform::Calendar>(
                                  DewlightPlatform::Calendar::gregorian("UTC")));
-        constexpr double unlimited = std::numeric_limits<double>::infinity();
         host = std::make_unique<ui::Host>(
             [this] {
                 return MenuView(model)
@@ -156,9 +157,15 @@ BENCHMARK(glassUntilIdle)->Arg(4)->Arg(200)->Unit(benchmark::kMillisecond);
 // The application object lives in main, as in the other benchmarks of the interface.
 int main(int argc, char** argv) {
     int profiled = 0;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--glass-profile=", 16) == 0)
-            profiled = std::atoi(argv[i] + 16);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--glass-profile=", 16) != 0)
+            continue;
+        profiled = QByteArray(argv[i] + 16).toInt();
+        if (profiled <= 0) {
+            std::fprintf(stderr, "--glass-profile wants a number of glasses\n");
+            return 2;
+        }
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
