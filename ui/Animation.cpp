@@ -114,6 +114,13 @@ std::vector<AnimationStore::Moved> AnimationStore::movedSince(double since) cons
     return moved;
 }
 
+double AnimationStore::reach(const QString& identity, Channel channel) const {
+    const auto found = transitions_.find({identity, channel});
+    if (found == transitions_.end())
+        return 1;
+    return std::max({1.0, std::fabs(found->second.from), std::fabs(found->second.to)});
+}
+
 bool AnimationStore::layoutRunning() const {
     const double at = now();
     return std::any_of(transitions_.begin(), transitions_.end(), [&](const auto& entry) {

@@ -64,6 +64,9 @@ public:
     std::vector<Moved> movedSince(double since) const;
     double now() const { return clock_.monotonic(); }
 
+    // The largest size a scale transition of the identity passes through, at least 1.
+    double reach(const QString& identity, Channel channel) const;
+
     // Whether a transition is still moving; the host keeps drawing frames while one is.
     bool running() const;
     // Whether a running transition feeds a layout (numbers), not only painting.

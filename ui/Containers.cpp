@@ -30,6 +30,9 @@ public:
         if (!self.children.empty())
             self.children[choose(self, self.proposal)].place(self.frame.topLeft(), self.proposal);
     }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return drawsNothingItself(self, before);
+    }
 
 private:
     // The first child whose ideal size on the constrained axes fits the offer; else the last.
@@ -88,6 +91,12 @@ public:
         paintChildren(painter, self);
         paintIndicator(painter, self);
         painter.restore();
+    }
+    // Its frame clips the content; the indicator follows the content's frame.
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return sameFrameAndEnvironment(self, before) &&
+               axis_ == static_cast<const ScrollViewNode&>(*before.node).axis_ &&
+               self.children.front().frame == before.children.front().frame;
     }
     const void* find(std::type_index kind) const override {
         return kind == typeid(Scrolling) ? &scrolling_ : nullptr;

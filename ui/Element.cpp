@@ -2,6 +2,7 @@
 
 #include "ui/Node.h"
 #include "ui/NodeImpl.h"
+#include "ui/Repaint.h"
 
 namespace ui {
 
@@ -49,6 +50,14 @@ void NodeImpl::paint(QPainter& painter, const Element& self) const {
     paintChildren(painter, self);
 }
 
+bool NodeImpl::drawsAs(const Element&, const Element&) const {
+    return false;
+}
+
+bool NodeImpl::sameFrameAndEnvironment(const Element& self, const Element& before) {
+    return self.frame == before.frame && samePaintEnvironment(self.env(), before.env());
+}
+
 double NodeImpl::layoutPriority(const Element&) const {
     return 0;
 }
@@ -69,11 +78,10 @@ void NodeImpl::paintChildren(QPainter& painter, const Element& self) {
 }
 
 void NodeImpl::paintElement(QPainter& painter, const Element& element) {
-    // A picture painted in bands clips each one: without this, every text and symbol would be
-    // drawn once per band. Containers are always entered, as a child may overflow its parent.
-    if (element.children.empty() && painter.hasClipping() &&
-        !painter.clipBoundingRect().intersects(
-            element.frame.adjusted(-inkMargin, -inkMargin, inkMargin, inkMargin)))
+    // A picture painted in bands clips each one: without this, every text, symbol and bezel
+    // would be drawn once per band, and every container entered. A container's ink holds
+    // whatever its children draw, also where they overflow it.
+    if (painter.hasClipping() && !painter.clipBoundingRect().intersects(inkBounds(element)))
         return;
     element.node->paint(painter, element);
 }

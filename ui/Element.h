@@ -15,12 +15,14 @@
 namespace ui {
 
 class NodeImpl;
+struct ShapedText;
 
 // One laid-out line of a text element, in the element's own coordinates.
 struct TextLine {
     QString text;
     double width = 0;    // advance of the line as drawn
     double baseline = 0; // from the element's top
+    bool operator==(const TextLine&) const = default;
 };
 
 // A text set at one offered width: its lines, size and the font they use (smaller than the
@@ -66,9 +68,13 @@ struct Element {
     QFont font;
     std::vector<TextLine> lines;
     std::optional<double> naturalWidth = std::nullopt; // the text on one line, once known
+    // Its lines shaped for drawing, once drawn (ui/Text.cpp).
+    mutable std::shared_ptr<const ShapedText> shaped;
     // Fits by offered width: a text ignores the offered height, so stacks probing heights do
     // not set it again, and placing reuses the fit that measuring made.
     mutable std::vector<std::pair<double, TextFit>> textFits;
+    // What the element and everything under it may paint over, once asked (ui/Repaint.h).
+    mutable std::optional<QRectF> ink = std::nullopt;
 
     Dimensions measure(const ProposedSize& proposal) const;
     // Sizes the element for the proposal and places it with its top-left corner at `origin`.

@@ -5,6 +5,7 @@
 #include "ui/HostContext.h"
 #include "ui/HostWidgets.h"
 #include "ui/NodeImpl.h"
+#include "ui/Repaint.h"
 #include "ui/TextCache.h"
 #include "ui/TreeQuery.h"
 
@@ -110,40 +111,31 @@ void Host::relayout() {
 }
 
 void Host::commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed) {
+    // Only what draws differently is painted again (a resized window is painted whole by Qt).
+    if (!changed && layout_)
+        changed = changedInk(layout_->root(), next->root());
+    const std::optional<QPainterPath> indicator = layout_ ? focusIndicator() : std::nullopt;
     layout_ = std::move(next);
     QSet<QString> present;
     visit(layout_->root(), [&](const Element& e) { present.insert(e.identity); });
     context_->endPass([&](const QString& identity) { return present.contains(identity); });
     match();
     updateHover(pointer_);
-    if (changed)
+    if (changed) {
+        // The focus indicator is the window's own drawing, around a control that may have moved.
+        if (const std::optional<QPainterPath> now = focusIndicator(); now != indicator) {
+            const double reach = focusIndicatorLineWidth + 1;
+            for (const auto& path : {indicator, now})
+                if (path)
+                    *changed |=
+                        covering(path->boundingRect().adjusted(-reach, -reach, reach, reach));
+        }
         update(*changed);
-    else
+    } else {
         update();
+    }
     scheduleFrame();
 }
-
-namespace {
-
-// What an element and everything under it may paint over.
-QRectF inkBounds(const Element& element) {
-    QRectF bounds = element.frame;
-    visit(element, [&](const Element& e) { bounds |= e.frame; });
-    const double m = NodeImpl::inkMargin;
-    return bounds.adjusted(-m, -m, m, m);
-}
-
-// `rect` grown as content scaled by `factor` about `centre` covers it.
-QRectF scaledAbout(const QRectF& rect, QPointF centre, double factor) {
-    return QRectF(centre + (rect.topLeft() - centre) * factor,
-                  centre + (rect.bottomRight() - centre) * factor);
-}
-
-QRegion covering(const QRectF& rect) {
-    return QRegion(rect.toAlignedRect());
-}
-
-} // namespace
 
 QRegion Host::paintedBy(const Element& root,
                         const std::vector<AnimationStore::Moved>& moved) const {
@@ -154,28 +146,26 @@ QRegion Host::paintedBy(const Element& root,
     return region;
 }
 
-std::optional<QRegion> Host::changedBetween(const Layout& before, const Layout& after) const {
-    QHash<QString, QRectF> frames;
-    visit(before.root(), [&](const Element& e) { frames.insert(e.identity, e.frame); });
-    QRegion region;
+bool Host::sameIdentities(const Layout& before, const Layout& after) {
+    QSet<QString> identities;
+    visit(before.root(), [&](const Element& e) { identities.insert(e.identity); });
     qsizetype seen = 0;
     bool same = true;
     visit(after.root(), [&](const Element& e) {
-        const auto was = frames.constFind(e.identity);
-        if (was == frames.constEnd()) {
-            same = false;
-            return;
-        }
+        same = same && identities.contains(e.identity);
         ++seen;
-        if (*was != e.frame) {
-            const double m = NodeImpl::inkMargin;
-            region |= covering(was->adjusted(-m, -m, m, m));
-            region |= covering(e.frame.adjusted(-m, -m, m, m));
-        }
     });
-    if (!same || seen != frames.size())
-        return std::nullopt;
-    return region;
+    return same && seen == identities.size();
+}
+
+std::vector<AnimationStore::Moved>
+Host::movedByPainting(const std::vector<AnimationStore::Moved>& moved) {
+    std::vector<AnimationStore::Moved> painted;
+    std::copy_if(moved.begin(), moved.end(), std::back_inserter(painted),
+                 [](const AnimationStore::Moved& m) {
+                     return m.channel != AnimationStore::Channel::number;
+                 });
+    return painted;
 }
 
 bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved) {
@@ -186,23 +176,23 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
     // An outer number's part holds an inner one's: building the outer builds both.
     std::sort(numbers.begin(), numbers.end(),
               [](const QString& a, const QString& b) { return a.size() < b.size(); });
-    QRegion changed = paintedBy(layout_->root(), moved);
+    // A number's step that draws nothing new (a count still rounded to the same text) paints
+    // nothing; what moved by painting alone (a bounce) is painted all the same.
+    QRegion changed = paintedBy(layout_->root(), movedByPainting(moved));
     std::vector<QString> built;
     for (const QString& identity : numbers) {
         if (std::any_of(built.begin(), built.end(),
                         [&](const QString& outer) { return isWithin(identity, outer); }))
             continue;
-        const Element* before = findIdentity(layout_->root(), identity);
-        if (!before)
-            return false;
-        changed |= covering(inkBounds(*before));
-        if (!layout_->rebuildInPlace(identity)) {
-            // Its size changed: the whole tree is laid out again (the caller does it); what was
-            // built here so far is painted again all the same.
+        const std::optional<Element> before = layout_->rebuildInPlace(identity);
+        if (!before) {
+            // Gone, or its size changed: the whole tree is laid out again (the caller does it);
+            // what was built here so far is painted again all the same.
             update(changed);
             return false;
         }
-        changed |= covering(inkBounds(*findIdentity(layout_->root(), identity)));
+        changed |= changedInk(*before, *findIdentity(layout_->root(), identity),
+                              ancestorsOf(layout_->root(), identity));
         built.push_back(identity);
     }
     update(changed);
@@ -232,16 +222,15 @@ void Host::animationFrame() {
         // tree's elements changed, and only what moved is painted.
         context_->beginPass();
         auto next = std::make_unique<Layout>(node_, passEnvironment(), proposal());
-        std::optional<QRegion> changed = changedBetween(*layout_, *next);
-        if (changed) {
-            *changed |= paintedBy(layout_->root(), moved);
-            *changed |= paintedBy(next->root(), moved);
-        }
-        if (!changed || !animations.layoutRunning()) {
+        QRegion changed = changedInk(layout_->root(), next->root());
+        const auto byPainting = movedByPainting(moved);
+        changed |= paintedBy(layout_->root(), byPainting);
+        changed |= paintedBy(next->root(), byPainting);
+        if (!sameIdentities(*layout_, *next) || !animations.layoutRunning()) {
             commit(std::move(next), changed);
         } else {
             layout_ = std::move(next);
-            update(*changed);
+            update(changed);
         }
     }
     framing_ = false;

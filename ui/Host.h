@@ -115,9 +115,11 @@ private:
     bool rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved);
     // Where the moved transitions paint in the tree at `root`.
     QRegion paintedBy(const Element& root, const std::vector<AnimationStore::Moved>& moved) const;
-    // Where two layouts of the same elements differ in their frames; none when the elements
-    // differ.
-    std::optional<QRegion> changedBetween(const Layout& before, const Layout& after) const;
+    // Whether two layouts hold the same elements.
+    static bool sameIdentities(const Layout& before, const Layout& after);
+    // The transitions that move only pixels: all but the numbers, which change the tree.
+    static std::vector<AnimationStore::Moved>
+    movedByPainting(const std::vector<AnimationStore::Moved>& moved);
     // The pass over the tree in place, as after a rebuild.
     void match();
     void matchFocus(const HostPass::Keyboard& previous);

@@ -25,17 +25,20 @@ Element* findPlaced(Element& element, const QString& identity) {
         return &element;
     for (Element& child : element.children)
         if (isWithin(identity, child.identity))
-            if (Element* found = findPlaced(child, identity))
+            if (Element* found = findPlaced(child, identity)) {
+                // What the element draws changes: so may the ink of those around it.
+                element.ink.reset();
                 return found;
+            }
     return nullptr;
 }
 
 } // namespace
 
-bool Layout::rebuildInPlace(const QString& identity) {
+std::optional<Element> Layout::rebuildInPlace(const QString& identity) {
     Element* old = findPlaced(root_, identity);
     if (!old)
-        return false;
+        return std::nullopt;
     Element fresh;
     fresh.node = old->node;
     fresh.environment = old->environment;
@@ -44,9 +47,8 @@ bool Layout::rebuildInPlace(const QString& identity) {
     fresh.node->build(fresh);
     fresh.place(old->frame.topLeft(), old->proposal);
     if (fresh.frame != old->frame || fresh.firstBaseline != old->firstBaseline)
-        return false;
-    *old = std::move(fresh);
-    return true;
+        return std::nullopt;
+    return std::exchange(*old, std::move(fresh));
 }
 
 void Layout::paint(QPainter& painter) const {

@@ -23,9 +23,10 @@ public:
     void paint(QPainter& painter) const;
 
     // Builds the element standing for `identity` again from its node and places it where it
-    // was: for a part whose content changes without moving anything around it. False, with
-    // nothing changed, when there is no such element or its new size or baseline differ.
-    bool rebuildInPlace(const QString& identity);
+    // was: for a part whose content changes without moving anything around it. Answers the
+    // element it replaced; none, with nothing changed, when there is no such element or its new
+    // size or baseline differ.
+    std::optional<Element> rebuildInPlace(const QString& identity);
 
 private:
     Node tree_;

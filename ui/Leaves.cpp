@@ -22,12 +22,18 @@ public:
         return {QSizeF(0, 0), {}};
     }
     bool isEmpty() const override { return true; }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return drawsNothingItself(self, before);
+    }
 };
 
 class SpacerNode final : public NodeImpl {
 public:
     explicit SpacerNode(double minimum) : minimum_(minimum) {}
     bool isSpacer(const Element&) const override { return true; }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return drawsNothingItself(self, before);
+    }
 
     Dimensions measure(const Element& self, const ProposedSize& offered) const override {
         auto length = [&](std::optional<double> proposed) {
@@ -54,6 +60,9 @@ public:
 
     void paint(QPainter& painter, const Element& self) const override {
         painter.fillRect(self.frame, Color::separator().resolve(self.env()));
+    }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return sameFrameAndEnvironment(self, before);
     }
     bool isHitItself(const Element& self, QPointF point) const override {
         return self.frame.contains(point);
@@ -111,6 +120,11 @@ public:
         }
         painter.restore();
     }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        const auto& other = static_cast<const ShapeNode&>(*before.node);
+        return sameFrameAndEnvironment(self, before) && shape_ == other.shape_ &&
+               fill_ == other.fill_ && stroke_ == other.stroke_ && lineWidth_ == other.lineWidth_;
+    }
 
 private:
     Shape shape_;
@@ -143,6 +157,11 @@ public:
         drawOnDevicePixels(painter, self.frame, image_);
         painter.restore();
     }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        const QImage& other = static_cast<const ImageNode&>(*before.node).image_;
+        return self.frame == before.frame &&
+               (image_.cacheKey() == other.cacheKey() || image_ == other);
+    }
 
 private:
     QImage image_;
@@ -173,6 +192,10 @@ public:
         const Environment& env = self.env();
         if (env.symbols)
             env.symbols->draw(painter, name_, self.frame, env.foreground.resolve(env));
+    }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return sameFrameAndEnvironment(self, before) &&
+               name_ == static_cast<const SymbolNode&>(*before.node).name_;
     }
 
 private:

@@ -1,8 +1,10 @@
 // Modifiers: each wraps one content node and changes how it is sized, placed, drawn or read.
 #include "ui/Node.h"
 #include "ui/NodeImpl.h"
+#include "ui/Repaint.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -26,6 +28,10 @@ public:
     bool isSpacer(const Element& self) const override {
         const Element& content = self.children.front();
         return content.node->isSpacer(content);
+    }
+    // Most modifiers only size, place or carry; those that draw say so themselves.
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return drawsNothingItself(self, before);
     }
 
 protected:
@@ -187,6 +193,9 @@ public:
         if (above_)
             paintElement(painter, layer);
     }
+    bool drawsAs(const Element&, const Element& before) const override {
+        return above_ == static_cast<const LayerNode&>(*before.node).above_;
+    }
 
 private:
     Node layer_;
@@ -219,6 +228,9 @@ public:
         painter.setOpacity(painter.opacity() * std::clamp(opacity_, 0.0, 1.0));
         paintChildren(painter, self);
         painter.restore();
+    }
+    bool drawsAs(const Element&, const Element& before) const override {
+        return opacity_ == static_cast<const OpacityNode&>(*before.node).opacity_;
     }
 
 private:
@@ -312,6 +324,29 @@ public:
         }
         paintChildren(painter, self);
         painter.restore();
+    }
+    // The value shown comes from the window's animations, by identity: the same target, curve,
+    // centre and motion setting draw the same.
+    bool drawsAs(const Element& self, const Element& before) const override {
+        const auto& other = static_cast<const AnimatedNode&>(*before.node);
+        const Animation& a = animation_;
+        const Animation& b = other.animation_;
+        return kind_ == other.kind_ && target_ == other.target_ && a.curve == b.curve &&
+               a.duration == b.duration && a.response == b.response && a.damping == b.damping &&
+               self.frame == before.frame && self.env().reduceMotion == before.env().reduceMotion &&
+               self.env().host == before.env().host;
+    }
+    QRectF inkOfChildren(const Element& self, const QRectF& drawn) const override {
+        if (kind_ == Kind::opacity)
+            return drawn;
+        double reach = 1 + AnimationStore::bouncePeak;
+        if (kind_ == Kind::scale) {
+            reach = std::max(1.0, std::fabs(target_));
+            if (self.env().host)
+                reach = std::max(reach, self.env().host->animations().reach(
+                                            self.identity, AnimationStore::Channel::scale));
+        }
+        return scaledAbout(drawn, self.frame.center(), reach);
     }
 
 private:

@@ -65,17 +65,32 @@ public:
     // Children are drawn in order, so later ones lie on top; a background is drawn first.
     virtual bool drawsFirstChildOnTop() const { return false; }
 
+    // Whether the node draws exactly what `before`'s node drew, its children aside (they are
+    // compared on their own): `before` stood for the same identity in an earlier layout, with a
+    // node of the same kind. A window repaints only what changed between two layouts, so a node
+    // that draws, or sets how its children are drawn, compares everything its painting reads:
+    // its values, its frame and its environment (samePaintEnvironment, ui/Repaint.h). False
+    // when it cannot tell: it is painted again with everything under it.
+    virtual bool drawsAs(const Element& self, const Element& before) const;
+    // Where what the children draw inside `drawn` lands: further for a node that scales them.
+    virtual QRectF inkOfChildren(const Element&, const QRectF& drawn) const { return drawn; }
+
     // How far a leaf's ink may reach past its frame: half a stroke, a focus ring, a glyph's
     // overhang, antialiasing.
     static constexpr double inkMargin = 8;
 
 protected:
+    // drawsAs for a node that draws nothing itself and leaves its children's drawing as it is.
+    static bool drawsNothingItself(const Element&, const Element&) { return true; }
+    // drawsAs's part for a node that draws in its frame with its environment.
+    static bool sameFrameAndEnvironment(const Element& self, const Element& before);
+
     // Adds a child element for `node`, with `environment` or the parent's.
     static Element& addChild(Element& self, const class Node& node, const QString& segment,
                              const std::shared_ptr<const Environment>& environment = nullptr,
                              std::optional<std::optional<Axis>> stackAxis = std::nullopt);
     static void paintChildren(QPainter& painter, const Element& self);
-    // Paints one child, unless it is a leaf that lies wholly outside the painter's clip.
+    // Paints one child, unless its ink lies wholly outside the painter's clip.
     static void paintElement(QPainter& painter, const Element& element);
 };
 

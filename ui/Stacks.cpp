@@ -48,6 +48,9 @@ public:
     Dimensions measure(const Element& self, const ProposedSize& offered) const override {
         return plan(self, offered).total;
     }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return drawsNothingItself(self, before);
+    }
 
     void place(Element& self) const override {
         const Plan p = plan(self, self.proposal);

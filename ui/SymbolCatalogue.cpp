@@ -9,11 +9,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
 
 namespace {
+
+// Tinted masks kept for drawing again.
+constexpr qsizetype maskCapacity = 96;
 
 const detail::SymbolEntry* entry(const QString& name) {
     for (const auto& e : detail::symbolTable)
@@ -122,6 +126,23 @@ bool SymbolCatalogue::draw(QPainter& painter, const QString& name, const QRectF&
     const QSize size =
         pixels ? pixels->size()
                : QSize(int(std::ceil(rect.width() * scale)), int(std::ceil(rect.height() * scale)));
+    drawOnDevicePixels(painter, rect, mask(name, svg, number, size, color));
+    return true;
+}
+
+const QImage& SymbolCatalogue::mask(const QString& name, QSvgRenderer* svg, int number, QSize size,
+                                    const QColor& color) const {
+    const MaskKey key{name, size, color.rgba64()};
+    if (const auto found = masks_.find(key); found != masks_.end()) {
+        found->used = ++uses_;
+        return found->image;
+    }
+    // A window shows a few dozen symbols; a bounce passes through many sizes of a few. The
+    // least recently drawn goes first.
+    if (masks_.size() >= maskCapacity)
+        masks_.erase(
+            std::min_element(masks_.begin(), masks_.end(),
+                             [](const Mask& a, const Mask& b) { return a.used < b.used; }));
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
@@ -143,8 +164,7 @@ bool SymbolCatalogue::draw(QPainter& painter, const QString& name, const QRectF&
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(mask.rect(), color);
     }
-    drawOnDevicePixels(painter, rect, mask);
-    return true;
+    return masks_.insert(key, Mask{std::move(mask), ++uses_})->image;
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <map>
@@ -31,8 +33,28 @@ public:
 
 private:
     QSvgRenderer* renderer(const QString& file) const;
+    // The tinted mask of a symbol at a size in device pixels: made once, then drawn again on
+    // every band and frame that shows the symbol.
+    const QImage& mask(const QString& name, QSvgRenderer* svg, int number, QSize size,
+                       const QColor& color) const;
+
+    struct MaskKey {
+        QString name;
+        QSize size;
+        QRgba64 color;
+        bool operator==(const MaskKey&) const = default;
+    };
+    friend size_t qHash(const MaskKey& key, size_t seed) {
+        return qHashMulti(seed, key.name, key.size.width(), key.size.height(), quint64(key.color));
+    }
+    struct Mask {
+        QImage image;
+        quint64 used = 0;
+    };
 
     mutable std::map<QString, std::unique_ptr<QSvgRenderer>> renderers_;
+    mutable QHash<MaskKey, Mask> masks_;
+    mutable quint64 uses_ = 0;
 };
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <cmath>
+#include <memory>
 
 namespace ui {
 
@@ -38,31 +39,129 @@ double advance(const QFontMetricsF& metrics, const QString& text, bool tabular) 
     return width + metrics.horizontalAdvance(run);
 }
 
-void drawLine(QPainter& painter, QPointF origin, const QString& text, bool tabular) {
-    if (!tabular) {
-        painter.drawText(origin, text);
-        return;
+} // namespace
+
+// One line shaped for drawing: QPainter::drawText shapes its string again on every call, and a
+// window paints a text in several bands, frames and layouts. Each piece is drawn by its
+// QTextLayout where drawText would have drawn its string, which gives the same pixels.
+struct ShapedLine {
+    struct Piece {
+        std::unique_ptr<QTextLayout> layout; // none for an empty run
+        double ascent = 0;
+        bool digit = false;
+        double inset = 0;   // a digit's offset in its cell
+        double advance = 0; // a run's advance
+    };
+    std::vector<Piece> pieces;
+    bool tabular = false;
+    double cell = 0; // the advance of every digit, with tabular digits
+};
+
+// A text element's lines as last drawn.
+struct ShapedText {
+    QFont font;
+    bool tabular = false;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    std::vector<std::shared_ptr<const ShapedLine>> lines;
+};
+
+namespace {
+
+ShapedLine::Piece shapedPiece(const QString& text, const QFont& font,
+                              Qt::LayoutDirection direction) {
+    ShapedLine::Piece piece;
+    if (text.isEmpty())
+        return piece;
+    piece.layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    piece.layout->setTextOption(option);
+    // Without it the layout drops its glyphs at endLayout() and shapes them again on each draw.
+    piece.layout->setCacheEnabled(true);
+    piece.layout->beginLayout();
+    QTextLine line = piece.layout->createLine();
+    line.setLineWidth(1e7);
+    piece.layout->endLayout();
+    piece.ascent = line.ascent();
+    return piece;
+}
+
+// Tabular digits are set by hand: every digit takes the advance of the widest one and is centred
+// in it, the runs between them as they are.
+std::shared_ptr<const ShapedLine> shapeLine(const TextCache::LineKey& key) {
+    auto shaped = std::make_shared<ShapedLine>();
+    shaped->tabular = key.tabular;
+    if (!key.tabular) {
+        shaped->pieces.push_back(shapedPiece(key.text, key.font, key.direction));
+        return shaped;
     }
-    const QFontMetricsF metrics(painter.font());
-    const double cell = widestDigit(metrics);
-    double x = origin.x();
+    const QFontMetricsF metrics(key.font);
+    shaped->cell = widestDigit(metrics);
     QString run;
-    auto flush = [&] {
-        painter.drawText(QPointF(x, origin.y()), run);
-        x += metrics.horizontalAdvance(run);
+    const auto flush = [&] {
+        ShapedLine::Piece piece = shapedPiece(run, key.font, key.direction);
+        piece.advance = metrics.horizontalAdvance(run);
+        shaped->pieces.push_back(std::move(piece));
         run.clear();
     };
-    for (const QChar c : text) {
+    for (const QChar c : key.text) {
         if (!c.isDigit()) {
             run += c;
             continue;
         }
         flush();
-        painter.drawText(QPointF(x + (cell - metrics.horizontalAdvance(c)) / 2, origin.y()),
-                         QString(c));
-        x += cell;
+        ShapedLine::Piece digit = shapedPiece(QString(c), key.font, key.direction);
+        digit.digit = true;
+        digit.inset = (shaped->cell - metrics.horizontalAdvance(c)) / 2;
+        shaped->pieces.push_back(std::move(digit));
     }
     flush();
+    return shaped;
+}
+
+// The element's lines shaped, from the window's cache when it has them.
+std::shared_ptr<const ShapedText> shape(const Element& self, bool tabular,
+                                        Qt::LayoutDirection direction) {
+    auto shaped = std::make_shared<ShapedText>();
+    shaped->font = self.font;
+    shaped->tabular = tabular;
+    shaped->direction = direction;
+    TextCache* cache = self.env().textCache.get();
+    for (const TextLine& line : self.lines) {
+        const TextCache::LineKey key{line.text, self.font, tabular, direction};
+        std::shared_ptr<const ShapedLine> known = cache ? cache->findLine(key) : nullptr;
+        if (!known) {
+            known = shapeLine(key);
+            if (cache)
+                cache->insertLine(key, known);
+        }
+        shaped->lines.push_back(std::move(known));
+    }
+    return shaped;
+}
+
+void drawPiece(QPainter& painter, QPointF origin, const ShapedLine::Piece& piece) {
+    if (piece.layout)
+        piece.layout->draw(&painter, origin - QPointF(0, piece.ascent));
+}
+
+// Draws a shaped line with its baseline starting at `origin`.
+void drawLine(QPainter& painter, QPointF origin, const ShapedLine& line) {
+    if (!line.tabular) {
+        drawPiece(painter, origin, line.pieces.front());
+        return;
+    }
+    double x = origin.x();
+    for (const ShapedLine::Piece& piece : line.pieces) {
+        if (piece.digit) {
+            drawPiece(painter, QPointF(x + piece.inset, origin.y()), piece);
+            x += line.cell;
+        } else {
+            drawPiece(painter, QPointF(x, origin.y()), piece);
+            x += piece.advance;
+        }
+    }
 }
 
 using Wrapped = TextFit;
@@ -175,6 +274,10 @@ public:
     bool isHitItself(const Element& self, QPointF point) const override {
         return self.frame.contains(point);
     }
+    bool drawsAs(const Element& self, const Element& before) const override {
+        return sameFrameAndEnvironment(self, before) && self.font == before.font &&
+               self.lines == before.lines;
+    }
 
     void place(Element& self) const override {
         // The frame is the size measured for this proposal, so its fit is known.
@@ -190,10 +293,14 @@ public:
         const double factor = env.multilineAlignment == TextAlignment::leading  ? 0.0
                               : env.multilineAlignment == TextAlignment::center ? 0.5
                                                                                 : 1.0;
-        for (const TextLine& line : self.lines) {
+        const bool tabular = env.font.monospacedDigits;
+        if (!self.shaped || self.shaped->font != self.font || self.shaped->tabular != tabular ||
+            self.shaped->direction != painter.layoutDirection())
+            self.shaped = shape(self, tabular, painter.layoutDirection());
+        for (std::size_t i = 0; i < self.lines.size(); ++i) {
+            const TextLine& line = self.lines[i];
             const double x = self.frame.left() + (self.frame.width() - line.width) * factor;
-            drawLine(painter, QPointF(x, self.frame.top() + line.baseline), line.text,
-                     env.font.monospacedDigits);
+            drawLine(painter, QPointF(x, self.frame.top() + line.baseline), *self.shaped->lines[i]);
         }
     }
 
@@ -211,12 +318,13 @@ private:
         const Environment& env = self.env();
         if (!env.textCache)
             return fit(self, width);
-        const QString key = QString::number(self.font.pixelSize()) + u',' +
-                            QString::number(self.font.weight()) + u'|' +
-                            QString::number(width, 'g', 17) + u'|' +
-                            QString::number(env.lineLimit.value_or(0)) + u'|' +
-                            QString::number(env.minimumScaleFactor) + u'|' +
-                            QChar(env.font.monospacedDigits ? u't' : u'p') + u'|' + self.text;
+        const TextCache::FitKey key{self.text,
+                                    self.font.pixelSize(),
+                                    int(self.font.weight()),
+                                    width,
+                                    env.lineLimit.value_or(0),
+                                    env.minimumScaleFactor,
+                                    env.font.monospacedDigits};
         if (const TextFit* known = env.textCache->find(key))
             return *known;
         TextFit fitted = fit(self, width);

@@ -2,30 +2,86 @@
 
 #include "ui/Element.h"
 
+#include <QFont>
 #include <QHash>
 #include <QString>
+#include <algorithm>
+#include <memory>
 
 namespace ui {
 
+struct ShapedLine;
+
 // Text sets kept across layout passes: a window lays out the same texts again on every change,
-// and shaping is most of a pass. Bounded; cleared whole when full.
+// and shaping is most of a pass. Bounded; cleared whole when full. It also keeps the lines it
+// drew, shaped (ui/Text.cpp), by text, font and direction: a window draws the same lines in
+// many bands, frames and layouts.
 class TextCache {
 public:
-    explicit TextCache(qsizetype capacity = 4096) : capacity_(capacity) {}
+    explicit TextCache(qsizetype capacity = 4096, qsizetype lineCapacity = 256)
+        : capacity_(capacity), lineCapacity_(lineCapacity) {}
 
-    const TextFit* find(const QString& key) const {
+    struct LineKey {
+        QString text;
+        QFont font;
+        bool tabular = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const LineKey&) const = default;
+        friend size_t qHash(const LineKey& key, size_t seed) {
+            return qHashMulti(seed, key.text, key.font, key.tabular, int(key.direction));
+        }
+    };
+    std::shared_ptr<const ShapedLine> findLine(const LineKey& key) {
+        const auto found = lines_.find(key);
+        if (found == lines_.end())
+            return nullptr;
+        found->used = ++uses_;
+        return found->line;
+    }
+    // The least recently drawn line goes first.
+    void insertLine(const LineKey& key, std::shared_ptr<const ShapedLine> line) {
+        if (lines_.size() >= lineCapacity_)
+            lines_.erase(
+                std::min_element(lines_.begin(), lines_.end(),
+                                 [](const Kept& a, const Kept& b) { return a.used < b.used; }));
+        lines_.insert(key, Kept{std::move(line), ++uses_});
+    }
+
+    // What a fit depends on besides the width offered.
+    struct FitKey {
+        QString text;
+        int pixelSize = 0;
+        int weight = 0;
+        double width = 0;
+        int lineLimit = 0; // 0: none
+        double minimumScaleFactor = 1;
+        bool tabular = false;
+        bool operator==(const FitKey&) const = default;
+        friend size_t qHash(const FitKey& key, size_t seed) {
+            return qHashMulti(seed, key.text, key.pixelSize, key.weight, key.width, key.lineLimit,
+                              key.minimumScaleFactor, key.tabular);
+        }
+    };
+    const TextFit* find(const FitKey& key) const {
         const auto found = fits_.constFind(key);
         return found == fits_.constEnd() ? nullptr : &found.value();
     }
-    void insert(const QString& key, const TextFit& fit) {
+    void insert(const FitKey& key, const TextFit& fit) {
         if (fits_.size() >= capacity_)
             fits_.clear();
         fits_.insert(key, fit);
     }
 
 private:
+    struct Kept {
+        std::shared_ptr<const ShapedLine> line;
+        quint64 used = 0;
+    };
     qsizetype capacity_;
-    QHash<QString, TextFit> fits_;
+    qsizetype lineCapacity_;
+    QHash<FitKey, TextFit> fits_;
+    QHash<LineKey, Kept> lines_;
+    quint64 uses_ = 0;
 };
 
 } // namespace ui

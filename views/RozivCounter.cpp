@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace DewlightViews {
 
@@ -60,6 +62,11 @@ public:
              QStringLiteral("drop"));
         part(QRectF(frame.left(), split, frame.width(), frame.bottom() - split),
              QStringLiteral("drop.fill"));
+    }
+
+    bool drawsAs(const ui::Element& self, const ui::Element& before) const override {
+        return sameFrameAndEnvironment(self, before) &&
+               fill_ == static_cast<const DropNode&>(*before.node).fill_;
     }
 
 private:
@@ -141,21 +148,47 @@ ui::Node dropGrid(double quarters, std::int64_t upperRange) {
     return ui::vstack(std::move(rows), ui::HorizontalAlignment::leading, dropSpacing);
 }
 
+// What the header says whatever the count shows on its way: written once per build of the
+// counter, not on each frame while the count moves. Assistive technology is told the count the
+// state holds at once: the values passed on the way there were never drunk.
+struct HeaderTexts {
+    QString spoken;
+    ui::LocalizedText context;
+};
+
+HeaderTexts headerTexts(const RozivPanelState& state, const RozivFormat& format,
+                        const ui::Environment& env) {
+    return {format.countText(state.quarters).localized(env.localizing()),
+            contextLine(state, format)};
+}
+
+// The count's text for the quarters shown, formatted again only when they change: the moving
+// count asks on every frame and stays on most values for many frames.
+class CountTexts {
+public:
+    explicit CountTexts(std::shared_ptr<const RozivFormat> format) : format_(std::move(format)) {}
+    const ui::LocalizedText& operator()(std::int64_t quarters) {
+        if (!last_ || last_->first != quarters)
+            last_.emplace(quarters, format_->countText(quarters));
+        return last_->second;
+    }
+
+private:
+    std::shared_ptr<const RozivFormat> format_;
+    std::optional<std::pair<std::int64_t, ui::LocalizedText>> last_;
+};
+
 // The count, the drops and the context line, drawn for `shown` quarters while the count moves.
-// Assistive technology is told the count the state holds at once: the values passed on the way
-// there were never drunk.
-ui::Node header(const RozivPanelState& state, const RozivFormat& format, const ui::Environment& env,
-                double shown) {
-    const ui::LocalizedText count = format.countText(std::llround(shown));
-    const QString spoken = format.countText(state.quarters).localized(env.localizing());
+ui::Node header(const RozivPanelState& state, CountTexts& counts, const HeaderTexts& texts,
+                bool reduceMotion, double shown) {
+    const ui::LocalizedText count = counts(std::llround(shown));
     ui::Node grid = dropGrid(shown, state.upperRange)
                         .padding(ui::EdgeInsets::vertical(4))
-                        .accessibility({.label = spoken, .ignoreChildren = true});
-    if (!env.reduceMotion)
+                        .accessibility({.label = texts.spoken, .ignoreChildren = true});
+    if (!reduceMotion)
         grid = grid.bounceEffect(state.feedbackRevision);
 
-    const ui::LocalizedText context = contextLine(state, format);
-    ui::Node line = KestraUI::Text(context).node().fixedSize(false, true);
+    ui::Node line = KestraUI::Text(texts.context).node().fixedSize(false, true);
     line = state.moment
                ? line.font(font(KestraFont::detailSemibold))
                : line.font(font(KestraFont::detail)).foreground(KestraUI::BrandPalette::muted);
@@ -197,12 +230,17 @@ ui::Node RozivCounter::body() const {
         // Shared by the header, which may be built again on each frame while the count moves.
         const auto format = std::make_shared<const RozivFormat>(env.locale, *calendar);
         ui::Node top;
-        if (env.reduceMotion)
-            top = header(state, *format, env, double(state.quarters));
-        else
+        const auto counts = std::make_shared<CountTexts>(format);
+        if (env.reduceMotion) {
+            top = header(state, *counts, headerTexts(state, *format, env), true,
+                         double(state.quarters));
+        } else {
             top = ui::animatedNumber(
                 double(state.quarters), quartersAnimation(),
-                [state, format, env](double shown) { return header(state, *format, env, shown); });
+                [state, counts, texts = headerTexts(state, *format, env)](double shown) {
+                    return header(state, *counts, texts, false, shown);
+                });
+        }
 
         // The alignment feedback on each new drink has no counterpart on a Linux desktop: no
         // haptics, so nothing is sent for it.

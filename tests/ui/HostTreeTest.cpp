@@ -2,6 +2,7 @@
 #include "HostFixture.h"
 #include "ui/Controls.h"
 
+#include <QPaintEvent>
 #include <cmath>
 
 using namespace ui;
@@ -214,6 +215,60 @@ TEST_F(HostTest, AMovingNumberIsLaidOutEachFrameAndHandledAtRest) {
         clock.advance(0.6);
         EXPECT_EQ(shown(), QString(10, u'x'));
         EXPECT_EQ(changes, (std::vector<std::pair<long long, long long>>{{0, 10}}));
+    }
+}
+
+// The regions a window is painted in.
+class PaintLog final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    std::vector<QRegion> regions;
+};
+
+TEST_F(HostTest, AWindowPaintsAgainOnlyWhatDrawsDifferently) {
+    double target = 0;
+    QString label = "still";
+    auto host = makeHost([&] {
+        return vstack(
+            {animatedNumber(
+                 target, Animation::linear(1),
+                 [](double shown) {
+                     return verbatim(QString::number(std::floor(shown))).id("count").frame(100, 20);
+                 }),
+             verbatim(label).id("label")},
+            HorizontalAlignment::leading, 40);
+    });
+    PaintLog log;
+    host->installEventFilter(&log);
+    const QRect count = frame(*host, u"count").toAlignedRect();
+    const QRect text = frame(*host, u"label").toAlignedRect();
+
+    host->rebuild();
+    settle();
+    EXPECT_TRUE(log.regions.empty()) << "a tree built again the same";
+
+    label = "moved";
+    host->rebuild();
+    settle();
+    ASSERT_EQ(log.regions.size(), 1u);
+    EXPECT_TRUE(log.regions[0].contains(text));
+    EXPECT_FALSE(log.regions[0].intersects(count));
+
+    // Over the second the number moves, its text changes twice: the frames between draw the
+    // same and paint nothing.
+    log.regions.clear();
+    target = 2;
+    host->rebuild();
+    settle();
+    clock.advance(1.1);
+    ASSERT_EQ(log.regions.size(), 2u);
+    for (const QRegion& region : log.regions) {
+        EXPECT_TRUE(region.contains(count));
+        EXPECT_FALSE(region.intersects(text));
     }
 }
 

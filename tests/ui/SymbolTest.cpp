@@ -46,6 +46,35 @@ TEST_F(SymbolTest, EveryCatalogueNameDrawsATintedSymbol) {
     }
 }
 
+// A catalogue keeps what it drew for drawing again: each symbol, size and colour still draws as
+// a catalogue drawing it for the first time does.
+TEST_F(SymbolTest, DrawingAgainDrawsAsTheFirstTime) {
+    struct Drawing {
+        QString name;
+        QRectF rect;
+        QColor colour;
+    };
+    const Drawing drawings[] = {
+        {"drop", {2, 2, 20, 20}, Qt::red},      {"drop", {2, 2, 20, 20}, Qt::blue},
+        {"drop", {2, 2, 24, 24}, Qt::red},      {"drop.fill", {2, 2, 20, 20}, Qt::red},
+        {"12.circle", {0, 0, 30, 30}, Qt::red}, {"drop", {2.4, 2.4, 20, 20}, Qt::red},
+    };
+    const auto draw = [](const SymbolCatalogue& symbols, const Drawing& d) {
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        symbols.draw(painter, d.name, d.rect, d.colour);
+        painter.end();
+        return image;
+    };
+    const SymbolCatalogue kept;
+    for (int round = 0; round < 2; ++round)
+        for (const Drawing& d : drawings) {
+            SCOPED_TRACE(d.name.toStdString() + " " + d.colour.name().toStdString());
+            EXPECT_EQ(draw(kept, d), draw(SymbolCatalogue(), d));
+        }
+}
+
 TEST_F(SymbolTest, NumberedCirclesExistForEveryNumber) {
     for (int number : {0, 1, 9, 10, 12, 99, 100}) {
         const QString name = SymbolName::numberedCircle(number).name();

@@ -1,6 +1,8 @@
 #include "GuiTest.h"
 #include "ui/Layout.h"
 #include "ui/Localization.h"
+#include "ui/Render.h"
+#include "ui/TextCache.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -191,6 +193,23 @@ TEST_F(TextTest, MonospacedDigitsGiveEveryDigitTheSameAdvance) {
     EXPECT_NE(width("111", false), width("000", false)); // the face's own figures are proportional
     EXPECT_DOUBLE_EQ(width("111", true), width("000", true));
     EXPECT_DOUBLE_EQ(width("1:11", true), width("0:00", true));
+}
+
+// A window keeps the lines it drew, shaped, for drawing them again: the same words in another
+// weight, with tabular digits or wrapped otherwise are never drawn from another's glyphs.
+TEST_F(TextTest, TextsDrawTheSameFromTheWindowsShapedLines) {
+    const QString words = QStringLiteral("Next at 11:05 and 12:47, 1¾ glasses");
+    const Node view = vstack({verbatim(words), verbatim(words).font(Font{}.bold()),
+                              verbatim(words).font(Font{}.withMonospacedDigits()),
+                              verbatim(words).frame(120, std::nullopt), verbatim(words)},
+                             HorizontalAlignment::leading, 4);
+    const QImage fresh = render(view, environment(), 320, 1);
+    Environment kept = environment();
+    kept.textCache = std::make_shared<TextCache>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(render(view, kept, 320, 1), fresh);
+    }
 }
 
 } // namespace

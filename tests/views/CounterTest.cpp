@@ -2,12 +2,15 @@
 #include "ViewsFixture.h"
 #include "kit/brand/BrandPalette.h"
 #include "platform/runtime/FakeClock.h"
+#include "ui/Host.h"
 #include "ui/HostContext.h"
 #include "ui/TreeQuery.h"
 #include "views/MenuView.h"
 #include "views/RozivCounter.h"
 
 #include <QRegularExpression>
+#include <QScreen>
+#include <cmath>
 
 using namespace DewlightViews;
 using DewlightTest::RecordingViewModel;
@@ -307,6 +310,63 @@ TEST_F(ViewsTest, KeyCapsFadeWithTheirRows) {
         SCOPED_TRACE(i);
         EXPECT_GT(enabled[i], 200);
         EXPECT_LT(disabled[i], enabled[i] * 0.6);
+    }
+}
+
+// The window repaints only what changed on each frame of a glass: what it shows must be what a
+// fresh paint of the whole panel shows (within the rounding of gradients), frame after frame, with
+// the drops filling (within the range) and full (past it).
+TEST_F(ViewsTest, ThePanelOnScreenIsAFreshPaintOnEveryFrameOfAGlass) {
+    for (const std::int64_t quarters : {std::int64_t(6), std::int64_t(40)}) {
+        SCOPED_TRACE(quarters);
+        auto state = plainState();
+        state.quarters = quarters;
+        RecordingViewModel model(state);
+        ui::Host host([&] { return MenuView(model); }, shipped(), clock);
+        host.resize(int(panelWidth),
+                    int(std::ceil(
+                        ui::Layout(MenuView(model), shipped(), {panelWidth, {}}).size().height())));
+        host.show();
+        settle();
+        const auto onScreen = [&] {
+            return host.screen()
+                ->grabWindow(host.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        // A gradient's pixels may round one step apart where a repaint's span begins elsewhere;
+        // anything left of a previous frame differs by far more.
+        const auto asFresh = [&] {
+            const QImage shown = onScreen();
+            const QImage painted =
+                host.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (shown.size() != painted.size())
+                return false;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = painted.pixel(x, y);
+                    if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                        std::abs(qBlue(a) - qBlue(b)) > 2 || std::abs(qAlpha(a) - qAlpha(b)) > 2)
+                        return false;
+                }
+            return true;
+        };
+        state.quarters += 4;
+        state.feedbackRevision += 1;
+        state.groupedAddition = 1;
+        state.undo = RozivUndoState{RozivUndoState::Drink::glass, 1, at(14, 0)};
+        model.publish(state);
+        settle();
+        int differing = 0;
+        for (int frame = 0; frame < 80; ++frame) {
+            clock.advance(0.016);
+            differing += !asFresh();
+        }
+        state.groupedAddition = 0;
+        model.publish(state);
+        settle();
+        differing += !asFresh();
+        EXPECT_EQ(differing, 0);
     }
 }
 

@@ -1,0 +1,112 @@
+#include "ui/Repaint.h"
+
+#include "ui/NodeImpl.h"
+#include "ui/TreeQuery.h"
+
+#include <typeinfo>
+
+namespace ui {
+
+bool samePaintEnvironment(const Environment& a, const Environment& b) {
+    if (&a == &b)
+        return true;
+    return a.scheme == b.scheme && a.tint == b.tint && a.foreground == b.foreground &&
+           a.font == b.font && a.typeSize == b.typeSize && a.enabled == b.enabled &&
+           a.keyboardUsed == b.keyboardUsed && a.focusEffect == b.focusEffect &&
+           a.buttonStyle == b.buttonStyle && a.controlSize == b.controlSize &&
+           a.multilineAlignment == b.multilineAlignment && a.symbols == b.symbols &&
+           a.host == b.host;
+}
+
+QRectF inkBounds(const Element& element) {
+    if (element.ink)
+        return *element.ink;
+    const double m = NodeImpl::inkMargin;
+    QRectF bounds = element.frame.adjusted(-m, -m, m, m);
+    QRectF children;
+    for (const Element& child : element.children)
+        if (child.placed)
+            children |= inkBounds(child);
+    if (!children.isNull())
+        bounds |= element.node->inkOfChildren(element, children);
+    element.ink = bounds;
+    return bounds;
+}
+
+QRectF scaledAbout(const QRectF& rect, QPointF centre, double factor) {
+    return QRectF(centre + (rect.topLeft() - centre) * factor,
+                  centre + (rect.bottomRight() - centre) * factor);
+}
+
+QRegion covering(const QRectF& rect) {
+    return QRegion(rect.toAlignedRect());
+}
+
+namespace {
+
+QRectF throughAncestors(QRectF rect, const std::vector<const Element*>& ancestors) {
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        rect = (*it)->node->inkOfChildren(**it, rect);
+    return rect;
+}
+
+// The children a node paints, in order.
+std::vector<const Element*> placedChildren(const Element& element) {
+    std::vector<const Element*> placed;
+    placed.reserve(element.children.size());
+    for (const Element& child : element.children)
+        if (child.placed)
+            placed.push_back(&child);
+    return placed;
+}
+
+void collect(const Element& before, const Element& after, std::vector<const Element*>& ancestors,
+             QRegion& region) {
+    const auto mark = [&] {
+        region |= covering(throughAncestors(inkBounds(before), ancestors));
+        region |= covering(throughAncestors(inkBounds(after), ancestors));
+    };
+    if (typeid(*before.node) != typeid(*after.node) || !after.node->drawsAs(after, before))
+        return mark();
+    const std::vector<const Element*> was = placedChildren(before);
+    const std::vector<const Element*> is = placedChildren(after);
+    if (was.size() != is.size())
+        return mark();
+    for (std::size_t i = 0; i < is.size(); ++i)
+        if (was[i]->identity != is[i]->identity)
+            return mark();
+    ancestors.push_back(&after);
+    for (std::size_t i = 0; i < is.size(); ++i)
+        collect(*was[i], *is[i], ancestors, region);
+    ancestors.pop_back();
+}
+
+} // namespace
+
+QRegion changedInk(const Element& before, const Element& after,
+                   const std::vector<const Element*>& ancestors) {
+    QRegion region;
+    std::vector<const Element*> path = ancestors;
+    collect(before, after, path, region);
+    return region;
+}
+
+std::vector<const Element*> ancestorsOf(const Element& root, const QString& identity) {
+    std::vector<const Element*> path;
+    const Element* at = &root;
+    while (at->placed && at->identity != identity) {
+        path.push_back(at);
+        const Element* next = nullptr;
+        for (const Element& child : at->children)
+            if (child.placed && isWithin(identity, child.identity)) {
+                next = &child;
+                break;
+            }
+        if (!next)
+            return {};
+        at = next;
+    }
+    return at->placed ? path : std::vector<const Element*>();
+}
+
+} // namespace ui
