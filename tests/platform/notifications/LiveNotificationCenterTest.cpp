@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -203,14 +204,39 @@ TEST_F(LiveCenter, RemovingDeliveredClosesEachIncludingOneWhoseReplyIsOnItsWay) 
     EXPECT_THAT(server.closed(), ElementsAre(shownId, outstandingId));
 }
 
+// A delivery of an identifier already delivered leaves one notification of it on screen, the new
+// one, whether the first's Notify reply came before it (the first is replaced in place) or is
+// still on its way (the first is closed as its reply comes).
 TEST_F(LiveCenter, ADeliveryOfTheSameIdentifierReplacesTheOneOnScreen) {
-    FakeNotificationServer server;
-    const uint first = fire(server, reminder("a", 1001)).id;
-    ASSERT_TRUE(runUntil([&] { return !center_->deliveredIdentifiers().empty(); }));
-    const auto& again = fire(server, reminder("a", 1002));
-    EXPECT_EQ(again.replacesId, first);
-    settle();
-    EXPECT_THAT(center_->deliveredIdentifiers(), ElementsAre("a"));
+    for (const bool replyOnItsWay : {false, true}) {
+        SCOPED_TRACE(replyOnItsWay ? "the first's reply on its way" : "the first shown");
+        center_ = makeCenter();
+        center_->setCategories({reminderCategory()});
+        FakeNotificationServer server;
+        if (replyOnItsWay)
+            server.holdReplies();
+        const uint first = fire(server, reminder("a", clock_.now() + 1, "old")).id;
+        if (!replyOnItsWay)
+            settle();
+        const auto& again = fire(server, reminder("a", clock_.now() + 1, "new"));
+        EXPECT_TRUE(again.replacesId == first || again.replacesId == 0);
+        server.releaseReplies();
+        // The bodies the server shows: the last of each id, unless it was closed.
+        const auto onScreen = [&] {
+            std::map<uint, QString> shown;
+            for (const auto& notification : server.notified())
+                shown[notification.id] = notification.body;
+            for (const uint id : server.closed())
+                shown.erase(id);
+            std::vector<QString> bodies;
+            for (const auto& [id, body] : shown)
+                bodies.push_back(body);
+            return bodies;
+        };
+        EXPECT_TRUE(runUntil([&] { return onScreen() == std::vector<QString>{"new"}; }))
+            << onScreen().size() << " on screen";
+        EXPECT_THAT(center_->deliveredIdentifiers(), ElementsAre("a"));
+    }
 }
 
 TEST_F(LiveCenter, WithoutAServiceAddFailsAndAuthorizationIsDenied) {
