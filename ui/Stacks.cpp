@@ -40,6 +40,8 @@ public:
         : axis_(axis), cross_(cross), spacing_(spacing), children_(std::move(children)) {}
 
     void build(Element& self) const override {
+        // Room for all at once: each growth moved every child built so far.
+        self.children.reserve(children_.size());
         for (std::size_t i = 0; i < children_.size(); ++i)
             if (!children_[i].impl().isEmpty())
                 addChild(self, children_[i], QString::number(i), nullptr, axis_);
