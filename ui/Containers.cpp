@@ -18,6 +18,8 @@ public:
         : children_(std::move(children)), horizontal_(horizontal), vertical_(vertical) {}
 
     void build(Element& self) const override {
+        // Room for all at once: each growth moved every child built so far.
+        self.children.reserve(children_.size());
         for (std::size_t i = 0; i < children_.size(); ++i)
             addChild(self, children_[i], QString::number(i));
     }

@@ -4,6 +4,8 @@
 #include "ui/NodeImpl.h"
 #include "ui/Repaint.h"
 
+#include <QStringBuilder>
+
 namespace ui {
 
 namespace {
@@ -16,7 +18,11 @@ Dimensions Element::measure(const ProposedSize& proposal) const {
         if (entry.proposal == proposal)
             return entry.dimensions;
     Dimensions dimensions = node->measure(*this, proposal);
-    if (cache_.size() >= cacheSize)
+    // Room for every entry at once: growing one by one allocated and moved the cache up to four
+    // times per element and pass.
+    if (cache_.empty())
+        cache_.reserve(cacheSize);
+    else if (cache_.size() >= cacheSize)
         cache_.erase(cache_.begin());
     cache_.push_back({proposal, dimensions});
     return dimensions;
@@ -65,9 +71,10 @@ double NodeImpl::layoutPriority(const Element&) const {
 Element& NodeImpl::addChild(Element& self, const Node& node, const QString& segment,
                             const std::shared_ptr<const Environment>& environment,
                             std::optional<std::optional<Axis>> stackAxis) {
+    // The identity is written in one allocation: joining with + made a string for each part.
     self.children.push_back(buildElement(node, environment ? environment : self.environment,
                                          stackAxis ? *stackAxis : self.stackAxis,
-                                         self.identity + u'/' + segment));
+                                         self.identity % u'/' % segment));
     return self.children.back();
 }
 

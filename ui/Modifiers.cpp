@@ -3,6 +3,7 @@
 #include "ui/NodeImpl.h"
 #include "ui/Repaint.h"
 
+#include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
 
@@ -246,7 +247,7 @@ public:
     void build(Element& self) const override {
         self.explicitId = id_;
         self.identity =
-            self.identity.left(self.identity.lastIndexOf(u'/')) + QStringLiteral("/#") + id_;
+            QStringView(self.identity).left(self.identity.lastIndexOf(u'/')) % u"/#" % id_;
         ModifierNode::build(self);
     }
 

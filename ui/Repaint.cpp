@@ -50,14 +50,26 @@ QRectF throughAncestors(QRectF rect, const std::vector<const Element*>& ancestor
     return rect;
 }
 
-// The children a node paints, in order.
-std::vector<const Element*> placedChildren(const Element& element) {
-    std::vector<const Element*> placed;
-    placed.reserve(element.children.size());
-    for (const Element& child : element.children)
-        if (child.placed)
-            placed.push_back(&child);
-    return placed;
+// The next child a node paints, in order, from `at` on; none past the last.
+const Element* nextPlaced(const Element& element, std::size_t& at) {
+    while (at < element.children.size() && !element.children[at].placed)
+        ++at;
+    return at < element.children.size() ? &element.children[at++] : nullptr;
+}
+
+// Whether both paint children of the same identities in the same order. Walked in place: two
+// gathered lists per element compared were an allocation each on every frame.
+bool samePlacedChildren(const Element& before, const Element& after) {
+    std::size_t was = 0;
+    std::size_t is = 0;
+    for (;;) {
+        const Element* old = nextPlaced(before, was);
+        const Element* now = nextPlaced(after, is);
+        if (!old || !now)
+            return !old && !now;
+        if (old->identity != now->identity)
+            return false;
+    }
 }
 
 void collect(const Element& before, const Element& after, std::vector<const Element*>& ancestors,
@@ -66,18 +78,14 @@ void collect(const Element& before, const Element& after, std::vector<const Elem
         region |= covering(throughAncestors(inkBounds(before), ancestors));
         region |= covering(throughAncestors(inkBounds(after), ancestors));
     };
-    if (typeid(*before.node) != typeid(*after.node) || !after.node->drawsAs(after, before))
+    if (typeid(*before.node) != typeid(*after.node) || !after.node->drawsAs(after, before) ||
+        !samePlacedChildren(before, after))
         return mark();
-    const std::vector<const Element*> was = placedChildren(before);
-    const std::vector<const Element*> is = placedChildren(after);
-    if (was.size() != is.size())
-        return mark();
-    for (std::size_t i = 0; i < is.size(); ++i)
-        if (was[i]->identity != is[i]->identity)
-            return mark();
     ancestors.push_back(&after);
-    for (std::size_t i = 0; i < is.size(); ++i)
-        collect(*was[i], *is[i], ancestors, region);
+    std::size_t was = 0;
+    std::size_t is = 0;
+    while (const Element* now = nextPlaced(after, is))
+        collect(*nextPlaced(before, was), *now, ancestors, region);
     ancestors.pop_back();
 }
 

@@ -40,6 +40,8 @@ public:
         : axis_(axis), cross_(cross), spacing_(spacing), children_(std::move(children)) {}
 
     void build(Element& self) const override {
+        // Room for all at once: each growth moved every child built so far.
+        self.children.reserve(children_.size());
         for (std::size_t i = 0; i < children_.size(); ++i)
             if (!children_[i].impl().isEmpty())
                 addChild(self, children_[i], QString::number(i), nullptr, axis_);
@@ -81,36 +83,44 @@ private:
             // in reserve. Within a priority the least flexible child is served first, and
             // spacers last: a text beside a spacer wraps only once the spacer is down to its
             // minimum, not when an even share would be too small for it.
-            std::vector<double> minimum(n), flexibility(n), priority(n);
-            std::vector<bool> spacer(n);
+            // What each child asks, in one list: a list per value was an allocation each on
+            // every measure.
+            struct Claim {
+                double minimum = 0, flexibility = 0, priority = 0;
+                bool spacer = false;
+            };
+            std::vector<Claim> claims(n);
             for (std::size_t i = 0; i < n; ++i) {
-                minimum[i] = kids[i].measure(proposal(axis_, 0.0, across)).along(axis_);
+                Claim& c = claims[i];
+                c.minimum = kids[i].measure(proposal(axis_, 0.0, across)).along(axis_);
                 const double maximum =
                     kids[i].measure(proposal(axis_, infinity, across)).along(axis_);
-                flexibility[i] = maximum - minimum[i];
-                priority[i] = kids[i].node->layoutPriority(kids[i]);
-                spacer[i] = kids[i].node->isSpacer(kids[i]);
+                c.flexibility = maximum - c.minimum;
+                c.priority = kids[i].node->layoutPriority(kids[i]);
+                c.spacer = kids[i].node->isSpacer(kids[i]);
             }
             std::vector<std::size_t> order(n);
             std::iota(order.begin(), order.end(), 0);
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                if (priority[a] != priority[b])
-                    return priority[a] > priority[b];
-                if (spacer[a] != spacer[b])
-                    return !spacer[a];
-                return flexibility[a] < flexibility[b];
+                if (claims[a].priority != claims[b].priority)
+                    return claims[a].priority > claims[b].priority;
+                if (claims[a].spacer != claims[b].spacer)
+                    return !claims[a].spacer;
+                return claims[a].flexibility < claims[b].flexibility;
             });
-            double remaining = std::max(0.0, *main - spacing) -
-                               std::accumulate(minimum.begin(), minimum.end(), 0.0);
+            double minimums = 0;
+            for (const Claim& c : claims)
+                minimums += c.minimum;
+            double remaining = std::max(0.0, *main - spacing) - minimums;
             for (std::size_t start = 0; start < n;) {
                 std::size_t end = start;
                 double spacersMinimum = 0; // what the group's spacers keep back from the others
                 std::size_t others = 0;    // children of the group that are not spacers
-                while (end < n && priority[order[end]] == priority[order[start]]) {
+                while (end < n && claims[order[end]].priority == claims[order[start]].priority) {
                     const std::size_t i = order[end++];
-                    remaining += minimum[i];
-                    if (spacer[i])
-                        spacersMinimum += minimum[i];
+                    remaining += claims[i].minimum;
+                    if (claims[i].spacer)
+                        spacersMinimum += claims[i].minimum;
                     else
                         ++others;
                 }
@@ -118,8 +128,8 @@ private:
                     const std::size_t i = order[k];
                     const std::size_t served = k - start;
                     const double share =
-                        spacer[i] ? remaining / double(end - k)
-                                  : (remaining - spacersMinimum) / double(others - served);
+                        claims[i].spacer ? remaining / double(end - k)
+                                         : (remaining - spacersMinimum) / double(others - served);
                     result.proposals[i] = proposal(axis_, std::max(0.0, share), across);
                     dims[i] = kids[i].measure(result.proposals[i]);
                     remaining -= dims[i].along(axis_);
