@@ -182,11 +182,9 @@ TEST_F(PanelTest, QuitEndsTheRunThoughAShownWindowRefusesToClose) {
         const auto& trigger = triggerOf; // a lambda below captures it, which a binding cannot be
         PanelModel model;
         auto host = show(model);
-        DewlightTest::HidingWindow panel;
-        panel.resize(120, 80);
-        panel.show();
-        const auto others = DewlightTest::showWindowsAfter(panel);
-        ASSERT_TRUE(DewlightTest::shownAfter(panel)) << "no window came after the panel";
+        std::vector<DewlightTest::HidingBeforeOthers> tries;
+        const auto windows = DewlightTest::hidingBeforeOthers(tries);
+        ASSERT_TRUE(windows.hiding) << "no window came after the panel";
         QTimer::singleShot(0, [&] { trigger(*host); });
         QTimer guard;
         guard.setSingleShot(true);

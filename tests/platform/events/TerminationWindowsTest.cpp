@@ -18,11 +18,9 @@ TEST(TerminationSource, ASignalEndsTheApplicationThoughAShownWindowRefusesToClos
         TerminationSource source(application);
         int willTerminate = 0;
         QObject::connect(&source, &TerminationSource::willTerminate, [&] { ++willTerminate; });
-        HidingWindow panel;
-        panel.resize(120, 80);
-        panel.show();
-        const auto others = showWindowsAfter(panel);
-        ASSERT_TRUE(shownAfter(panel)) << "no window came after the panel";
+        std::vector<HidingBeforeOthers> tries;
+        const auto windows = hidingBeforeOthers(tries);
+        ASSERT_TRUE(windows.hiding) << "no window came after the panel";
         QTimer::singleShot(0, [signalNumber] { ::kill(::getpid(), signalNumber); });
         QTimer guard;
         guard.setSingleShot(true);
