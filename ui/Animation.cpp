@@ -20,12 +20,28 @@ Animation Animation::spring(double response, double damping) {
     return a;
 }
 
+namespace {
+// When a critically damped spring, 1 - (1 + x)e^(-x) at x = ωt, is within the settled fraction
+// of its target: Newton's method on ln(1 + x) - x = ln(settled), from past the root.
+double criticalSettleX() {
+    const double goal = std::log(springSettled);
+    double x = 2 * -goal;
+    for (int i = 0; i < 8; ++i)
+        x -= (std::log1p(x) - x - goal) / (1 / (1 + x) - 1);
+    return x;
+}
+} // namespace
+
 double Animation::totalDuration() const {
     if (curve != Curve::spring)
         return std::max(0.0, duration);
-    // The envelope e^(-ζωt) falls below the settled fraction.
     const double omega = 2 * std::numbers::pi / response;
-    return -std::log(springSettled) / (damping * omega) + (damping >= 1.0 ? response : 0.0);
+    if (damping >= 1.0) {
+        static const double settleX = criticalSettleX();
+        return settleX / omega;
+    }
+    // The envelope e^(-ζωt) falls below the settled fraction.
+    return -std::log(springSettled) / (damping * omega);
 }
 
 double Animation::progress(double elapsed) const {
@@ -59,21 +75,32 @@ bool AnimationStore::moving(const Transition& t, double at) const {
 }
 
 double AnimationStore::value(const QString& identity, Channel channel, double target,
-                             const std::optional<Animation>& animation) {
+                             const std::optional<Animation>& animation,
+                             const std::function<double(double)>& onTheWay) {
     const double at = now();
     auto [it, inserted] = transitions_.try_emplace({identity, channel});
     Transition& t = it->second;
     if (inserted || !animation) {
         t = {target, target, at, std::nullopt, 0};
+        t.shown = target;
         return target;
     }
-    const double shown =
-        moving(t, at) ? t.from + (t.to - t.from) * t.animation->progress(at - t.start) : t.to;
-    if (target != t.to) {
-        t = {shown, target, at, animation, 0};
-        return shown;
-    }
-    return shown;
+    if (target != t.to)
+        t = {position(t, at), target, at, animation, 0};
+    t.onTheWay = onTheWay;
+    t.shown = shownAt(t, at);
+    return t.shown;
+}
+
+double AnimationStore::position(const Transition& t, double at) const {
+    return moving(t, at) ? t.from + (t.to - t.from) * t.animation->progress(at - t.start) : t.to;
+}
+
+double AnimationStore::shownAt(const Transition& t, double at) const {
+    if (!moving(t, at))
+        return t.to;
+    const double exact = position(t, at);
+    return t.onTheWay ? t.onTheWay(exact) : exact;
 }
 
 double AnimationStore::pulse(const QString& identity, long long trigger,
@@ -101,8 +128,12 @@ bool AnimationStore::running() const {
 
 std::vector<AnimationStore::Moved> AnimationStore::movedSince(double since) const {
     std::vector<Moved> moved;
+    const double at = now();
     for (const auto& [key, t] : transitions_) {
         if (!t.animation || t.start + t.animation->totalDuration() <= since)
+            continue;
+        // A number's view is built again only for a number it did not show yet.
+        if (key.second == Channel::number && shownAt(t, at) == t.shown)
             continue;
         double reach = 1;
         if (key.second == Channel::scale)

@@ -42,8 +42,11 @@ public:
 
     // The value to show now. Without an animation (reduce motion, or none asked for) the target is
     // shown at once. The first time an identity asks, its target is shown without a transition.
+    // `onTheWay` rounds the value shown while it moves (never the target) to what its view can
+    // show apart.
     double value(const QString& identity, Channel channel, double target,
-                 const std::optional<Animation>& animation);
+                 const std::optional<Animation>& animation,
+                 const std::function<double(double)>& onTheWay = {});
     // A pulse from 0 up to 1 and back, started each time `trigger` changes (never on first
     // sight); 0 while idle.
     double pulse(const QString& identity, long long trigger,
@@ -60,7 +63,8 @@ public:
         double reach = 1;
     };
     // The transitions that were moving at any time after `since` (on the clock), those still
-    // moving included: what a frame must paint again.
+    // moving included: what a frame must paint again. A number counts only when the value it
+    // would show now is not the one it was last asked for.
     std::vector<Moved> movedSince(double since) const;
     double now() const { return clock_.monotonic(); }
 
@@ -79,8 +83,12 @@ private:
         double from = 0, to = 0, start = 0;
         std::optional<Animation> animation;
         long long trigger = 0;
+        std::function<double(double)> onTheWay = {};
+        double shown = 0; // what value() last answered
     };
     bool moving(const Transition& t, double at) const;
+    double position(const Transition& t, double at) const;
+    double shownAt(const Transition& t, double at) const;
 
     const DewlightPlatform::Clock& clock_;
     std::map<std::pair<QString, Channel>, Transition> transitions_;

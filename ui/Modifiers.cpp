@@ -579,12 +579,14 @@ Node withEnvironment(std::function<Node(const Environment&)> body) {
     return builder([body = std::move(body)](const Element& self) { return body(self.env()); });
 }
 
-Node animatedNumber(double target, Animation animation, std::function<Node(double)> body) {
-    return builder([target, animation, body = std::move(body)](const Element& self) {
+Node animatedNumber(double target, Animation animation, std::function<Node(double)> body,
+                    std::function<double(double)> onTheWay) {
+    return builder([target, animation, body = std::move(body),
+                    onTheWay = std::move(onTheWay)](const Element& self) {
         const Environment& env = self.env();
         const double shown =
             env.host ? env.host->animations().value(self.identity, AnimationStore::Channel::number,
-                                                    target, animationFor(env, animation))
+                                                    target, animationFor(env, animation), onTheWay)
                      : target;
         return body(shown);
     });

@@ -164,8 +164,11 @@ Node withEnvironment(std::function<Node(const Environment&)> body);
 template <typename T>
 Node withState(std::function<T()> initial, std::function<Node(Binding<T>)> body);
 // A number that moves to its target as animated (a numeric transition); the body is laid out
-// again with the number shown on each frame.
-Node animatedNumber(double target, Animation animation, std::function<Node(double shown)> body);
+// again with the number shown on each frame. `onTheWay` rounds the number shown while it moves
+// (never the target) to what the body can show apart: a frame that rounds to the number shown
+// last builds nothing.
+Node animatedNumber(double target, Animation animation, std::function<Node(double shown)> body,
+                    std::function<double(double)> onTheWay = {});
 
 // Containers. Stack spacing defaults to defaultSpacing.
 inline constexpr double defaultSpacing = 8;

@@ -77,6 +77,14 @@ ui::Animation quartersAnimation() {
     return ui::Animation::spring(0.5, 1.0);
 }
 
+// The count on its way, rounded to what the header can show apart: whole quarters once every
+// drop is full, where only the rounded count still changes; else a 64th of a quarter, finer
+// than a drop's fill can show.
+double quartersOnTheWay(double quarters, std::int64_t upperRange) {
+    const double full = 4.0 * double(std::max<std::int64_t>(upperRange, 1));
+    return quarters >= full ? std::round(quarters) : std::round(quarters * 64) / 64;
+}
+
 // What one row adds for the undo group: its click count when the group is of the row's kind.
 std::int64_t groupAddition(const RozivPanelState& state, RozivUndoState::Drink drink) {
     return state.undo && state.undo->drink == drink ? state.groupedAddition : 0;
@@ -239,6 +247,9 @@ ui::Node RozivCounter::body() const {
                 double(state.quarters), quartersAnimation(),
                 [state, counts, texts = headerTexts(state, *format, env)](double shown) {
                     return header(state, *counts, texts, false, shown);
+                },
+                [upper = state.upperRange](double shown) {
+                    return quartersOnTheWay(shown, upper);
                 });
         }
 

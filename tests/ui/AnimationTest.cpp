@@ -2,7 +2,10 @@
 
 #include "platform/runtime/FakeClock.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace ui;
 
@@ -69,6 +72,41 @@ TEST(Animation, ACriticallyDampedSpringSettlesWithoutOvershoot) {
         last = p;
     }
     EXPECT_EQ(last, 1.0);
+    // It ends as it comes within a thousandth of its distance, not frames of stillness later.
+    EXPECT_NEAR(1 - spring.progress(spring.totalDuration() - 1e-9), 0.001, 1e-6);
+}
+
+// A number rounded on its way counts as moved only for a value its view did not show yet; at
+// rest it shows its exact target.
+TEST(AnimationStore, ARoundedNumberMovesOnlyWhenItsRoundedValueChanges) {
+    DewlightPlatform::FakeClock clock;
+    AnimationStore store(clock);
+    const auto linear = Animation::linear(1);
+    const auto whole = [](double v) { return std::round(v); };
+    const auto number = [&](double target) {
+        return store.value("n", AnimationStore::Channel::number, target, linear, whole);
+    };
+    double lastFrame = clock.monotonic();
+    const auto moved = [&] {
+        return !store.movedSince(std::exchange(lastFrame, clock.monotonic())).empty();
+    };
+    number(0);
+    EXPECT_EQ(number(2.5), 0);
+    struct Step {
+        double advance;
+        bool moved;
+        double shown;
+    };
+    for (const Step& step : std::vector<Step>{{0.1, false, 0},     // 0.25 rounds to what it showed
+                                              {0.2, true, 1},      // 0.75
+                                              {0.2, false, 1},     // 1.25
+                                              {0.4, true, 2},      // 2.25
+                                              {0.2, true, 2.5}}) { // at rest: the exact target
+        clock.advance(step.advance);
+        EXPECT_EQ(moved(), step.moved) << "after " << clock.monotonic();
+        EXPECT_EQ(number(2.5), step.shown);
+    }
+    EXPECT_FALSE(moved());
 }
 
 } // namespace

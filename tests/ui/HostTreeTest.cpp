@@ -376,4 +376,28 @@ TEST_F(HostTest, AnimationFramesRunOnTheClockOnlyWhileATransitionMoves) {
     EXPECT_EQ(shown.size(), frames);
 }
 
+// A number rounded on its way builds its part only for a value it has not shown, however many
+// frames it moves through.
+TEST_F(HostTest, ARoundedMovingNumberIsBuiltOnlyForValuesItHasNotShown) {
+    double target = 0;
+    std::vector<double> shown;
+    auto host = makeHost([&] {
+        return animatedNumber(
+            target, Animation::linear(1),
+            [&](double value) {
+                shown.push_back(value);
+                return verbatim(QString::number(value)).frame(100, 20);
+            },
+            [](double value) { return std::round(value); });
+    });
+    settle();
+    target = 4;
+    host->rebuild();
+    settle();
+    shown.clear();
+    clock.advance(1.1);
+    EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(clock.pendingSleeps(), 0u);
+}
+
 } // namespace
