@@ -16,7 +16,8 @@ namespace ui {
 
 namespace {
 
-// Tinted masks kept for drawing again.
+// Tinted masks kept for drawing again. A window shows a few dozen symbols; a bounce passes
+// through many sizes of a few. The least recently drawn goes first.
 constexpr qsizetype maskCapacity = 96;
 
 const detail::SymbolEntry* entry(const QString& name) {
@@ -85,7 +86,7 @@ void drawNumberedCircle(QPainter& painter, int number) {
 
 } // namespace
 
-SymbolCatalogue::SymbolCatalogue() = default;
+SymbolCatalogue::SymbolCatalogue() : masks_(maskCapacity) {}
 SymbolCatalogue::~SymbolCatalogue() = default;
 
 std::vector<QString> SymbolCatalogue::names() {
@@ -133,16 +134,8 @@ bool SymbolCatalogue::draw(QPainter& painter, const QString& name, const QRectF&
 const QImage& SymbolCatalogue::mask(const QString& name, QSvgRenderer* svg, int number, QSize size,
                                     const QColor& color) const {
     const MaskKey key{name, size, color.rgba64()};
-    if (const auto found = masks_.find(key); found != masks_.end()) {
-        found->used = ++uses_;
-        return found->image;
-    }
-    // A window shows a few dozen symbols; a bounce passes through many sizes of a few. The
-    // least recently drawn goes first.
-    if (masks_.size() >= maskCapacity)
-        masks_.erase(
-            std::min_element(masks_.begin(), masks_.end(),
-                             [](const Mask& a, const Mask& b) { return a.used < b.used; }));
+    if (const QImage* found = masks_.find(key))
+        return *found;
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
@@ -164,7 +157,7 @@ const QImage& SymbolCatalogue::mask(const QString& name, QSvgRenderer* svg, int 
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(mask.rect(), color);
     }
-    return masks_.insert(key, Mask{std::move(mask), ++uses_})->image;
+    return masks_.insert(key, std::move(mask));
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LruCache.h"
+
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -47,14 +49,9 @@ private:
     friend size_t qHash(const MaskKey& key, size_t seed) {
         return qHashMulti(seed, key.name, key.size.width(), key.size.height(), quint64(key.color));
     }
-    struct Mask {
-        QImage image;
-        quint64 used = 0;
-    };
 
     mutable std::map<QString, std::unique_ptr<QSvgRenderer>> renderers_;
-    mutable QHash<MaskKey, Mask> masks_;
-    mutable quint64 uses_ = 0;
+    mutable LruCache<MaskKey, QImage> masks_;
 };
 
 } // namespace ui

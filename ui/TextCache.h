@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/Element.h"
+#include "ui/LruCache.h"
 
 #include <QFont>
 #include <QHash>
 #include <QString>
-#include <algorithm>
 #include <memory>
 
 namespace ui {
@@ -19,7 +19,7 @@ struct ShapedLine;
 class TextCache {
 public:
     explicit TextCache(qsizetype capacity = 4096, qsizetype lineCapacity = 256)
-        : capacity_(capacity), lineCapacity_(lineCapacity) {}
+        : capacity_(capacity), lines_(lineCapacity) {}
 
     struct LineKey {
         QString text;
@@ -32,19 +32,12 @@ public:
         }
     };
     std::shared_ptr<const ShapedLine> findLine(const LineKey& key) {
-        const auto found = lines_.find(key);
-        if (found == lines_.end())
-            return nullptr;
-        found->used = ++uses_;
-        return found->line;
+        const auto* found = lines_.find(key);
+        return found ? *found : nullptr;
     }
     // The least recently drawn line goes first.
     void insertLine(const LineKey& key, std::shared_ptr<const ShapedLine> line) {
-        if (lines_.size() >= lineCapacity_)
-            lines_.erase(
-                std::min_element(lines_.begin(), lines_.end(),
-                                 [](const Kept& a, const Kept& b) { return a.used < b.used; }));
-        lines_.insert(key, Kept{std::move(line), ++uses_});
+        lines_.insert(key, std::move(line));
     }
 
     // What a fit depends on besides the width offered.
@@ -73,15 +66,9 @@ public:
     }
 
 private:
-    struct Kept {
-        std::shared_ptr<const ShapedLine> line;
-        quint64 used = 0;
-    };
     qsizetype capacity_;
-    qsizetype lineCapacity_;
     QHash<FitKey, TextFit> fits_;
-    QHash<LineKey, Kept> lines_;
-    quint64 uses_ = 0;
+    LruCache<LineKey, std::shared_ptr<const ShapedLine>> lines_;
 };
 
 } // namespace ui

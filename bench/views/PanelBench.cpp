@@ -9,6 +9,7 @@
 #include "platform/calendar/Calendar.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/FakeClock.h"
+#include "tests/support/PlainPanel.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Host.h"
@@ -82,7 +83,8 @@ private:
 // The panel as the app shows it: a window 368 pixels wide, the fonts, symbols and texts it
 // uses, and the count at `quarters` of a day from three to five glasses.
 struct Panel {
-    explicit Panel(std::int64_t quarters) : model(state(quarters), clock) {
+    explicit Panel(std::int64_t quarters)
+        : model(DewlightTest::plainPanel(800'003'600.0, quarters), clock) {
         ui::Environment env;
         env.locale = QLocale(QLocale::English, QLocale::UnitedStates);
         env.localizer = ui::shippedLocalizer(env.locale);
@@ -103,19 +105,6 @@ struct Panel {
         // The first glass fills what a window keeps from then on.
         recordGlass();
         counts = {};
-    }
-
-    static RozivPanelState state(std::int64_t quarters) {
-        RozivPanelState state;
-        state.status = RozivPanelStatus::scheduled(800'003'600.0);
-        state.remindersEnabled = true;
-        state.quarters = quarters;
-        state.lowerRange = 3;
-        state.upperRange = 5;
-        state.canRecord = true;
-        state.permission = RozivPermissionState::allowed;
-        state.cloud = RozivCloudState::available;
-        return state;
     }
 
     // Presses G and moves the clock on until the feedback is over and the animations rest.

@@ -1,6 +1,7 @@
 #include "ViewsFixture.h"
 
 #include "platform/calendar/Calendar.h"
+#include "tests/support/PlainPanel.h"
 #include "ui/Localization.h"
 #include "ui/TreeQuery.h"
 #include "views/ViewEnvironment.h"
@@ -82,14 +83,5 @@ RozivPreferencesState ViewsTest::plainPreferences() {
 }
 
 RozivPanelState ViewsTest::plainState() {
-    RozivPanelState state;
-    state.status = RozivPanelStatus::scheduled(at(14, 5));
-    state.remindersEnabled = true;
-    state.quarters = 0;
-    state.lowerRange = 3;
-    state.upperRange = 5;
-    state.canRecord = true;
-    state.permission = RozivPermissionState::allowed;
-    state.cloud = RozivCloudState::available;
-    return state;
+    return DewlightTest::plainPanel(at(14, 5));
 }
