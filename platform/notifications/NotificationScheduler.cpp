@@ -41,22 +41,33 @@ void NotificationScheduler::remove(const std::vector<std::string>& identifiers) 
 
 void NotificationScheduler::removeAll() {
     pending_.clear();
-    alarm_.disarm();
+    disarm();
 }
 
 void NotificationScheduler::rearm() {
     if (pending_.empty()) {
-        alarm_.disarm();
+        disarm();
         return;
     }
-    const auto earliest =
+    const double earliest =
         std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
             return a.trigger.instant < b.trigger.instant;
-        });
-    alarm_.arm(earliest->trigger.instant);
+        })->trigger.instant;
+    if (armed_ != earliest) {
+        alarm_.arm(earliest);
+        armed_ = earliest;
+    }
+}
+
+void NotificationScheduler::disarm() {
+    if (armed_) {
+        alarm_.disarm();
+        armed_.reset();
+    }
 }
 
 void NotificationScheduler::onRing() {
+    armed_.reset(); // an alarm rings once per arming
     const double now = clock_.now();
     const auto isDue = [now](const NotificationRequest& request) {
         return request.trigger.instant <= now;

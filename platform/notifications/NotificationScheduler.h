@@ -5,6 +5,7 @@
 #include "platform/runtime/Clock.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,16 @@ public:
 
 private:
     void rearm();
+    void disarm();
     void onRing();
 
     const Clock& clock_;
     WallAlarm& alarm_;
     Fire fire_;
     std::vector<NotificationRequest> pending_;
+    // The instant the alarm is armed for, until it rings or is disarmed: adding requests that
+    // come later (a reconcile adds dozens) leaves the alarm alone.
+    std::optional<double> armed_;
 };
 
 } // namespace DewlightPlatform

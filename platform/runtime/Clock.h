@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <memory>
 
 namespace DewlightPlatform {
 
@@ -16,6 +17,19 @@ class Clock;
 // armed.
 class Timer {
 public:
+    // What a clock keeps of one timer it armed.
+    class Slot {
+    public:
+        Slot() = default;
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        Slot(Slot&&) = delete;
+        Slot& operator=(Slot&&) = delete;
+        virtual ~Slot() = default;
+        virtual void cancel() = 0;
+        virtual bool isArmed() const = 0;
+    };
+
     Timer() = default;
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -30,8 +44,8 @@ public:
 
 private:
     friend class Clock;
-    explicit Timer(Job job) : job_(std::move(job)) {}
-    Job job_;
+    explicit Timer(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
+    std::shared_ptr<Slot> slot_;
 };
 
 // The application's time: the wall clock, the continuous clock, sleeps and timers. Both sleeps
@@ -59,11 +73,15 @@ public:
     virtual QCoro::Task<bool> sleepUntil(double instant, CancelToken token) = 0;
 
     // Calls `fire` on a turn of the event loop once `seconds` passed on the continuous clock,
-    // counted from now; unless the timer was cancelled first.
-    [[nodiscard]] Timer after(double seconds, std::function<void()> fire);
+    // counted from now; unless the timer was cancelled first. By default a job that sleeps;
+    // a clock may keep its timers more cheaply.
+    [[nodiscard]] virtual Timer after(double seconds, std::function<void()> fire);
     // Calls `fire` on a turn of the event loop once the wall clock reads `instant`; unless the
     // timer was cancelled first.
-    [[nodiscard]] Timer at(double instant, std::function<void()> fire);
+    [[nodiscard]] virtual Timer at(double instant, std::function<void()> fire);
+
+protected:
+    static Timer timerOf(std::shared_ptr<Timer::Slot> slot) { return Timer(std::move(slot)); }
 };
 
 } // namespace DewlightPlatform

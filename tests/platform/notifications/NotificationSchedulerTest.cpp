@@ -123,6 +123,20 @@ TEST_F(Scheduled, RemovedRequestsNeverFire) {
     EXPECT_EQ(clock_.pendingSleeps(), 0u);
 }
 
+// The alarm is left alone while its instant stays the earliest, but one that rang, or was
+// disarmed, is armed again.
+TEST_F(Scheduled, RequestsForAnInstantThatRangOrWasRemovedStillFire) {
+    scheduler_.add(reminder("a", 1010));
+    clock_.advance(10);
+    scheduler_.add(reminder("again", 1010));
+    runUntilIdle();
+    scheduler_.add(reminder("removed", 1050));
+    scheduler_.remove({"removed"});
+    scheduler_.add(reminder("after removal", 1050));
+    clock_.advance(40);
+    EXPECT_THAT(firedIdentifiers(), ElementsAre("a", "again", "after removal"));
+}
+
 TEST_F(Scheduled, FollowsTheWallClockWhenItIsSet) {
     scheduler_.add(reminder("a", 1100));
     clock_.setNow(500); // set back: the instant is further away now

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,53 @@ TEST(SystemClock, TimersFireOnTheEventLoopAfterTheirTime) {
     ASSERT_TRUE(runUntil([&] { return !timer.isArmed(); }));
     EXPECT_GE(firedAt - start, 0.049);
     EXPECT_FALSE(cancelledFired);
+}
+
+// A clock's timers share one timerfd per kind of clock, armed for the earliest: each kind fires in
+// deadline order, ties in the order they were armed, whatever was cancelled on the way.
+TEST(SystemClock, TimersSharingATimerfdFireInOrderWhateverIsCancelled) {
+    SystemClock clock;
+    std::vector<std::string> durations;
+    std::vector<std::string> instants;
+    const auto note = [](std::vector<std::string>& log, const char* name) {
+        return [&log, name] { log.emplace_back(name); };
+    };
+    Timer earliest = clock.after(0.01, note(durations, "cancelled earliest"));
+    const Timer last = clock.after(0.09, note(durations, "last"));
+    const Timer middle = clock.after(0.05, note(durations, "middle"));
+    const Timer first = clock.after(0.03, note(durations, "first"));
+    // The timerfd goes on to the next deadline rather than ringing for nothing or never.
+    earliest.cancel();
+
+    const double instant = clock.now() + 0.04;
+    Timer victim;
+    const Timer tieFirst = clock.at(instant, [&] {
+        instants.emplace_back("tie first");
+        victim.cancel(); // due in the same turn, but not yet run
+    });
+    const Timer tieSecond = clock.at(instant, note(instants, "tie second"));
+    victim = clock.at(instant, note(instants, "victim"));
+    const Timer past = clock.at(clock.now() - 3600, note(instants, "past"));
+
+    EXPECT_TRUE(durations.empty() && instants.empty()); // never inside the call that arms
+    ASSERT_TRUE(runUntil([&] { return !last.isArmed() && !tieSecond.isArmed(); }));
+    EXPECT_EQ(durations, (std::vector<std::string>{"first", "middle", "last"}));
+    EXPECT_EQ(instants, (std::vector<std::string>{"past", "tie first", "tie second"}));
+    EXPECT_FALSE(victim.isArmed());
+}
+
+TEST(SystemClock, DestroyingTheClockEndsPendingSleepsAsCancelled) {
+    std::optional<bool> slept;
+    Job job;
+    {
+        SystemClock clock;
+        job = Job::spawn([&](CancelToken token) -> QCoro::Task<void> {
+            slept = co_await clock.sleep(60, token);
+        });
+        runUntilIdle();
+    }
+    ASSERT_TRUE(runUntil([&] { return job.isDone(); }));
+    EXPECT_EQ(slept, false);
 }
 
 } // namespace
