@@ -52,6 +52,19 @@ std::optional<QRect> devicePixels(const QPainter& painter, const QRectF& rect) {
     return pixels;
 }
 
+std::optional<QRectF> clipWithMargin(const QPainter& painter) {
+    if (!painter.hasClipping())
+        return std::nullopt;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale)
+        return std::nullopt;
+    const double scale = std::min(std::abs(device.m11()), std::abs(device.m22()));
+    if (!(scale > 0))
+        return std::nullopt;
+    const double margin = 2 / scale;
+    return painter.clipBoundingRect().adjusted(-margin, -margin, margin, margin);
+}
+
 void drawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& image) {
     const std::optional<QRect> pixels = devicePixels(painter, rect);
     if (!pixels) {
