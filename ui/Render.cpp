@@ -61,8 +61,11 @@ std::optional<QRectF> clipWithMargin(const QPainter& painter) {
     const double scale = std::min(std::abs(device.m11()), std::abs(device.m22()));
     if (!(scale > 0))
         return std::nullopt;
+    const QRectF bounds = painter.clipBoundingRect();
+    if (bounds.isEmpty())
+        return QRectF();
     const double margin = 2 / scale;
-    return painter.clipBoundingRect().adjusted(-margin, -margin, margin, margin);
+    return bounds.adjusted(-margin, -margin, margin, margin);
 }
 
 void drawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& image) {
@@ -71,12 +74,24 @@ void drawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& ima
         painter.drawImage(rect, image);
         return;
     }
-    painter.save();
     // Without the painter's own transform only the device's part is left (where a widget lies
     // in the picture, the device's pixel ratio): whole device pixels map back to exact values.
-    painter.resetTransform();
+    // Only the transform is set back, which a save and restore of the whole state cost twice
+    // over; a window and viewport in use are, as resetTransform drops them.
+    if (painter.viewTransformEnabled()) {
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(painter.deviceTransform().inverted().mapRect(QRectF(*pixels)), image);
+        painter.restore();
+        return;
+    }
+    const QTransform world = painter.worldTransform();
+    const bool worldEnabled = painter.worldMatrixEnabled();
+    painter.setWorldTransform(QTransform());
     painter.drawImage(painter.deviceTransform().inverted().mapRect(QRectF(*pixels)), image);
-    painter.restore();
+    painter.setWorldTransform(world);
+    if (!worldEnabled)
+        painter.setWorldMatrixEnabled(false);
 }
 
 QByteArray encodePng(const QImage& image) {
