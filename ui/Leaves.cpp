@@ -103,13 +103,23 @@ public:
         return shape_.path(self.frame).contains(point);
     }
 
+    // Filling and stroking a path leave the painter's pen and brush as they are: only the
+    // antialiasing, on wherever a layout paints, may need setting.
     void paint(QPainter& painter, const Element& self) const override {
         const Environment& env = self.env();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.fillPath(shape_.path(self.frame),
-                         brush(fill_.value_or(env.foreground), self.frame, env));
+        const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+        if (!antialiased)
+            painter.setRenderHint(QPainter::Antialiasing);
+        const QBrush filling = brush(fill_.value_or(env.foreground), self.frame, env);
+        if (const std::optional<QRectF> part = clippedFill(painter, self.frame)) {
+            if (!part->isEmpty()) {
+                QPainterPath path;
+                path.addRect(*part);
+                painter.fillPath(path, filling);
+            }
+        } else {
+            painter.fillPath(shape_.path(self.frame), filling);
+        }
         if (stroke_ && lineWidth_ > 0) {
             // Stroked inside the border, so the shape never grows past its frame.
             const double inset = lineWidth_ / 2;
@@ -118,7 +128,8 @@ public:
             painter.strokePath(
                 Shape{shape_.kind, std::max(0.0, shape_.cornerRadius - inset)}.path(inner), pen);
         }
-        painter.restore();
+        if (!antialiased)
+            painter.setRenderHint(QPainter::Antialiasing, false);
     }
     bool drawsAs(const Element& self, const Element& before) const override {
         const auto& other = static_cast<const ShapeNode&>(*before.node);
@@ -127,6 +138,24 @@ public:
     }
 
 private:
+    // Where the clip lets only straight rows of the shape through, the part of them inside the
+    // clip with a margin, which the fill draws in place of the whole outline; nothing where the
+    // clip shows none of the frame. The engine works through every row of a path however few the
+    // clip shows, and a window paints in bands of a few rows (a window's ground and a card are
+    // filled once a band). The rows a pixel inside the clip lies in hold the same edges either
+    // way, so it takes the same coverage. None when the whole outline is to be filled.
+    std::optional<QRectF> clippedFill(const QPainter& painter, const QRectF& frame) const {
+        const std::optional<QRectF> clip = clipWithMargin(painter);
+        if (!clip || clip->isEmpty())
+            return clip;
+        if (!clip->intersects(frame))
+            return QRectF();
+        const auto [top, bottom] = shape_.straightRows(frame);
+        if (clip->top() < top || clip->bottom() > bottom)
+            return std::nullopt;
+        return frame & *clip;
+    }
+
     Shape shape_;
     std::optional<Paint> fill_;
     std::optional<Paint> stroke_;

@@ -52,18 +52,46 @@ std::optional<QRect> devicePixels(const QPainter& painter, const QRectF& rect) {
     return pixels;
 }
 
+std::optional<QRectF> clipWithMargin(const QPainter& painter) {
+    if (!painter.hasClipping())
+        return std::nullopt;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale)
+        return std::nullopt;
+    const double scale = std::min(std::abs(device.m11()), std::abs(device.m22()));
+    if (!(scale > 0))
+        return std::nullopt;
+    const QRectF bounds = painter.clipBoundingRect();
+    if (bounds.isEmpty())
+        return QRectF();
+    const double margin = 2 / scale;
+    return bounds.adjusted(-margin, -margin, margin, margin);
+}
+
 void drawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& image) {
     const std::optional<QRect> pixels = devicePixels(painter, rect);
     if (!pixels) {
         painter.drawImage(rect, image);
         return;
     }
-    painter.save();
     // Without the painter's own transform only the device's part is left (where a widget lies
     // in the picture, the device's pixel ratio): whole device pixels map back to exact values.
-    painter.resetTransform();
+    // Only the transform is set back, which a save and restore of the whole state cost twice
+    // over; a window and viewport in use are, as resetTransform drops them.
+    if (painter.viewTransformEnabled()) {
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(painter.deviceTransform().inverted().mapRect(QRectF(*pixels)), image);
+        painter.restore();
+        return;
+    }
+    const QTransform world = painter.worldTransform();
+    const bool worldEnabled = painter.worldMatrixEnabled();
+    painter.setWorldTransform(QTransform());
     painter.drawImage(painter.deviceTransform().inverted().mapRect(QRectF(*pixels)), image);
-    painter.restore();
+    painter.setWorldTransform(world);
+    if (!worldEnabled)
+        painter.setWorldMatrixEnabled(false);
 }
 
 QByteArray encodePng(const QImage& image) {

@@ -28,6 +28,11 @@ QSize coveredPixels(QSizeF size, double scale);
 // show a seam wherever one crosses.
 std::optional<QRect> devicePixels(const QPainter& painter, const QRectF& rect);
 
+// The painter's clip grown by two device pixels on every side, in the painter's coordinates; none
+// when it does not clip, or rotates or shears, and empty when it lets nothing through. An edge
+// outside it lies in no row or column of a pixel the clip lets through.
+std::optional<QRectF> clipWithMargin(const QPainter& painter);
+
 // Draws `image` stretched over `rect` moved onto its device pixels (devicePixels); over `rect`
 // as it stands when it has none.
 void drawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& image);

@@ -6,12 +6,20 @@ namespace ui {
 
 namespace {
 
+// How far a continuous corner reaches along each edge, in radii.
+constexpr double cornerReach = 1.52866;
+
+// The radius a continuous corner takes in `rect`: no more than fits on its shorter side.
+double continuousRadius(const QRectF& rect, double radius) {
+    const double limit = std::min(rect.width(), rect.height()) / 2.0;
+    return std::min(radius, limit / cornerReach);
+}
+
 // A rounded rectangle whose corners ease into the straight edges (continuous curvature), built
 // from three cubic segments per corner; a corner reaches 1.52866 × radius along each edge.
 QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
-    constexpr double reach = 1.52866;
-    const double limit = std::min(rect.width(), rect.height()) / 2.0;
-    const double r = std::min(radius, limit / reach);
+    constexpr double reach = cornerReach;
+    const double r = continuousRadius(rect, radius);
     QPainterPath path;
     if (r <= 0) {
         path.addRect(rect);
@@ -59,6 +67,23 @@ QPainterPath Shape::path(const QRectF& rect) const {
         break;
     }
     return path;
+}
+
+std::pair<double, double> Shape::straightRows(const QRectF& rect) const {
+    double inset = 0;
+    switch (kind) {
+    case Kind::rectangle:
+        break;
+    case Kind::circle:
+        return {rect.bottom(), rect.top()};
+    case Kind::capsule:
+        inset = std::min(rect.width(), rect.height()) / 2;
+        break;
+    case Kind::roundedRectangle:
+        inset = std::max(0.0, continuousRadius(rect, cornerRadius)) * cornerReach;
+        break;
+    }
+    return {rect.top() + inset, rect.bottom() - inset};
 }
 
 } // namespace ui

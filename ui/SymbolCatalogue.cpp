@@ -119,6 +119,10 @@ bool SymbolCatalogue::draw(QPainter& painter, const QString& name, const QRectF&
         return false;
     if (rect.isEmpty())
         return true;
+    // A band of a window the symbol does not reach (a part of it the caller clips away) draws
+    // none of it: the device pixels it goes on lie within half a pixel of `rect`.
+    if (const std::optional<QRectF> clip = clipWithMargin(painter); clip && !clip->intersects(rect))
+        return true;
 
     // Draw the mask at device resolution, then tint it: the set draws in one colour only.
     const std::optional<QRect> pixels = devicePixels(painter, rect);

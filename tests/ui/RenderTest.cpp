@@ -59,25 +59,28 @@ TEST_F(RenderTest, SampleCardRendersToPngAtBothScales) {
     }
 }
 
-// Paints `layout` at `scale` into bands of `rows` device pixels, each clipped to itself as a
-// snapshot's are, and stacks them into one picture.
-QImage paintedInBands(const Layout& layout, double scale, int rows) {
+// Paints `layout` at `scale` into tiles of `rows` by `columns` device pixels, each clipped to
+// itself as a window's repaints and a snapshot's bands are, and puts them together into one
+// picture.
+QImage paintedInTiles(const Layout& layout, double scale, int rows, int columns) {
     const QSize size(int(std::ceil(layout.size().width() * scale)),
                      int(std::ceil(layout.size().height() * scale)));
     QImage whole = clearImage(size.width(), size.height());
-    for (int top = 0; top < size.height(); top += rows) {
-        QImage band = clearImage(size.width(), rows);
-        {
-            QPainter painter(&band);
-            painter.translate(0, -top);
-            painter.setClipRect(QRect(0, top, size.width(), rows));
-            painter.scale(scale, scale);
-            layout.paint(painter);
+    for (int top = 0; top < size.height(); top += rows)
+        for (int left = 0; left < size.width(); left += columns) {
+            QImage band = clearImage(size.width(), rows);
+            {
+                QPainter painter(&band);
+                painter.translate(0, -top);
+                painter.setClipRect(QRect(left, top, columns, rows));
+                painter.scale(scale, scale);
+                layout.paint(painter);
+            }
+            const int width = std::min(columns, size.width() - left);
+            for (int y = 0; y < rows && top + y < size.height(); ++y)
+                std::memcpy(whole.scanLine(top + y) + std::size_t(left) * 4,
+                            band.constScanLine(y) + std::size_t(left) * 4, std::size_t(width) * 4);
         }
-        for (int y = 0; y < rows && top + y < size.height(); ++y)
-            std::memcpy(whole.scanLine(top + y), band.constScanLine(y),
-                        std::size_t(size.width()) * 4);
-    }
     return whole;
 }
 
@@ -93,23 +96,47 @@ TEST_F(RenderTest, APicturePaintedInBandsEqualsItPaintedWhole) {
     // Off whole pixels on purpose: the raster engine rounds such an edge by where the device
     // begins, so a band starting inside a symbol or an image showed it shifted by a row. A band
     // skips the leaves outside it; the text's glyphs and the stroke reach past their frames.
+    // Fills are drawn only across the rows and columns a band shows where their outline runs
+    // straight there: a rectangle, a card's sides, a standing capsule, a card in a gradient.
     QImage pattern(30, 30, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
             pattern.setPixel(x, y, qRgb(x * 8, y * 8, (x + y) * 4));
-    const Node view = vstack({symbol("drop.fill").frame(17.3, 17.3).padding(0.35),
-                              image(pattern, true).frame(21.7, 19.1).padding(0.6),
-                              verbatim(QStringLiteral("Ågjy")),
-                              strokeBorder(Shape::circle(), Color::black(), 3).frame(9.2, 9.2),
-                              symbol("gearshape").frame(13.4, 13.4)},
-                             HorizontalAlignment::leading, 0.45);
-    const Layout layout(view, environment(), ProposedSize::unspecified());
-    for (double scale : {1.0, 1.5, 2.0}) {
-        const QImage whole = paintedInBands(layout, scale, 1 << 12);
-        for (int rows : {3, 7, 16})
-            EXPECT_EQ(firstRowThatDiffers(paintedInBands(layout, scale, rows), whole), -1)
-                << "scale " << scale << ", bands of " << rows;
-    }
+    std::vector<Node> leaves = {
+        symbol("drop.fill").frame(17.3, 17.3).padding(0.35),
+        image(pattern, true).frame(21.7, 19.1).padding(0.6),
+        verbatim(QStringLiteral("Ågjy")),
+        strokeBorder(Shape::circle(), Color::black(), 3).frame(9.2, 9.2),
+        symbol("gearshape").frame(13.4, 13.4),
+        fill(Shape::rectangle(), Color::fixed(QColor(30, 160, 60, 140))).frame(33.6, 23.35),
+        fill(Shape::capsule(), Color::black()).frame(9.7, 29.2)};
+    // The engine rounds a gradient by where its spans begin, in rows as in columns: the card in
+    // a gradient is painted in bands across the whole width, where a band alone decides that.
+    const Node card = fill(Shape::roundedRectangle(5.3),
+                           LinearGradient{{{0, Color::fixed(QColor(250, 40, 90))},
+                                           {1, Color::fixed(QColor(20, 90, 240, 170))}},
+                                          {0.1, 0},
+                                          {0.8, 1}})
+                          .frame(47.3, 41.7);
+    const Layout narrow(vstack(leaves, HorizontalAlignment::leading, 0.45), environment(),
+                        ProposedSize::unspecified());
+    leaves.push_back(card);
+    const Layout wide(vstack(std::move(leaves), HorizontalAlignment::leading, 0.45), environment(),
+                      ProposedSize::unspecified());
+    struct Case {
+        const Layout& layout;
+        std::vector<int> columns;
+    };
+    for (const Case& c : {Case{wide, {1 << 12}}, Case{narrow, {1 << 12, 11}}})
+        for (double scale : {1.0, 1.5, 2.0}) {
+            const QImage whole = paintedInTiles(c.layout, scale, 1 << 12, 1 << 12);
+            for (int rows : {3, 7, 16})
+                for (int columns : c.columns)
+                    EXPECT_EQ(
+                        firstRowThatDiffers(paintedInTiles(c.layout, scale, rows, columns), whole),
+                        -1)
+                        << "scale " << scale << ", bands of " << rows << " by " << columns;
+        }
 }
 
 // A leaf that counts the times it is painted.
