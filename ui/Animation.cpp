@@ -132,8 +132,9 @@ std::vector<AnimationStore::Moved> AnimationStore::movedSince(double since) cons
     for (const auto& [key, t] : transitions_) {
         if (!t.animation || t.start + t.animation->totalDuration() <= since)
             continue;
-        // A number's view is built again only for a number it did not show yet.
-        if (key.second == Channel::number && shownAt(t, at) == t.shown)
+        // While it moves, a number's view is built again only for a number it did not show
+        // yet; once at rest it counts once more, for the pass over the tree that waits for it.
+        if (key.second == Channel::number && moving(t, at) && shownAt(t, at) == t.shown)
             continue;
         double reach = 1;
         if (key.second == Channel::scale)

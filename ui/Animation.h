@@ -63,8 +63,8 @@ public:
         double reach = 1;
     };
     // The transitions that were moving at any time after `since` (on the clock), those still
-    // moving included: what a frame must paint again. A number counts only when the value it
-    // would show now is not the one it was last asked for.
+    // moving included: what a frame must paint again. A number still moving counts only when
+    // the value it would show now is not the one it was last asked for.
     std::vector<Moved> movedSince(double since) const;
     double now() const { return clock_.monotonic(); }
 

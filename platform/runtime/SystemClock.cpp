@@ -93,6 +93,8 @@ public:
                 owner->remove(*this);
             }
             state = State::ended;
+            onDue = {};
+            onClockGone = {};
         }
         bool isArmed() const override { return state != State::ended; }
 
@@ -205,9 +207,21 @@ private:
         dispatching_ = true;
         for (auto& entry : due) {
             // An earlier callback may have cancelled it.
-            if (entry->state == Entry::State::due) {
-                entry->state = Entry::State::ended;
-                entry->onDue();
+            if (entry->state != Entry::State::due) {
+                continue;
+            }
+            entry->state = Entry::State::ended;
+            // What the callback holds goes with it, not with the handle its owner keeps.
+            const std::function<void()> fire = std::exchange(entry->onDue, {});
+            entry->onClockGone = {};
+            // A callback that throws is logged, as a job's failure is: the timers due after it
+            // still run, and the event loop goes on.
+            try {
+                fire();
+            } catch (const std::exception& error) {
+                qCWarning(systemLog, "timer failed: %s", error.what());
+            } catch (...) {
+                qCWarning(systemLog, "timer failed with an unknown exception");
             }
         }
     }

@@ -76,37 +76,55 @@ TEST(Animation, ACriticallyDampedSpringSettlesWithoutOvershoot) {
     EXPECT_NEAR(1 - spring.progress(spring.totalDuration() - 1e-9), 0.001, 1e-6);
 }
 
-// A number rounded on its way counts as moved only for a value its view did not show yet; at
-// rest it shows its exact target.
+// A number rounded on its way counts as moved only for a value its view did not show yet, and
+// once more at rest, where it shows its exact target.
 TEST(AnimationStore, ARoundedNumberMovesOnlyWhenItsRoundedValueChanges) {
-    DewlightPlatform::FakeClock clock;
-    AnimationStore store(clock);
-    const auto linear = Animation::linear(1);
-    const auto whole = [](double v) { return std::round(v); };
-    const auto number = [&](double target) {
-        return store.value("n", AnimationStore::Channel::number, target, linear, whole);
-    };
-    double lastFrame = clock.monotonic();
-    const auto moved = [&] {
-        return !store.movedSince(std::exchange(lastFrame, clock.monotonic())).empty();
-    };
-    number(0);
-    EXPECT_EQ(number(2.5), 0);
     struct Step {
         double advance;
         bool moved;
         double shown;
     };
-    for (const Step& step : std::vector<Step>{{0.1, false, 0},     // 0.25 rounds to what it showed
-                                              {0.2, true, 1},      // 0.75
-                                              {0.2, false, 1},     // 1.25
-                                              {0.4, true, 2},      // 2.25
-                                              {0.2, true, 2.5}}) { // at rest: the exact target
-        clock.advance(step.advance);
-        EXPECT_EQ(moved(), step.moved) << "after " << clock.monotonic();
-        EXPECT_EQ(number(2.5), step.shown);
+    struct Case {
+        const char* name;
+        double target;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"rounded on the way, exact at rest",
+         2.5,
+         {{0.1, false, 0},  // 0.25 rounds to what it showed
+          {0.2, true, 1},   // 0.75
+          {0.2, false, 1},  // 1.25
+          {0.4, true, 2},   // 2.25
+          {0.2, true, 2.5}, // at rest
+          {0.1, false, 2.5}}},
+        {"at its target before the end",
+         2,
+         {{0.3, true, 1},  // 0.6
+          {0.5, true, 2},  // 1.6
+          {0.1, false, 2}, // 1.8
+          {0.3, true, 2},  // at rest: once more
+          {0.1, false, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DewlightPlatform::FakeClock clock;
+        AnimationStore store(clock);
+        const auto number = [&] {
+            return store.value("n", AnimationStore::Channel::number, c.target, Animation::linear(1),
+                               [](double v) { return std::round(v); });
+        };
+        store.value("n", AnimationStore::Channel::number, 0, Animation::linear(1));
+        EXPECT_EQ(number(), 0);
+        double lastFrame = clock.monotonic();
+        for (const Step& step : c.steps) {
+            clock.advance(step.advance);
+            EXPECT_EQ(!store.movedSince(std::exchange(lastFrame, clock.monotonic())).empty(),
+                      step.moved)
+                << "after " << clock.monotonic();
+            EXPECT_EQ(number(), step.shown);
+        }
     }
-    EXPECT_FALSE(moved());
 }
 
 } // namespace

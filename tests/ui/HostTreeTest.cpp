@@ -185,21 +185,28 @@ TEST_F(HostTest, ARunningAnimationSurvivesARebuild) {
 // when its size stays and with the whole tree when it changes; the pass over the tree (its
 // handlers) waits until the number comes to rest and sees the value once.
 TEST_F(HostTest, AMovingNumberIsLaidOutEachFrameAndHandledAtRest) {
-    for (const bool fixedSize : {true, false}) {
+    // Rounded on its way, it shows its target before it comes to rest.
+    for (const auto& [fixedSize, rounded] : std::vector<std::pair<bool, bool>>{
+             {true, false}, {false, false}, {true, true}, {false, true}}) {
         SCOPED_TRACE(fixedSize ? "its size stays" : "its size changes");
+        SCOPED_TRACE(rounded ? "rounded" : "exact");
         double target = 0;
         std::vector<std::pair<long long, long long>> changes;
         auto host = makeHost([&] {
-            return animatedNumber(target, Animation::linear(1), [&](double shown) {
-                const long long n = std::llround(shown);
-                Node text =
-                    verbatim(QString(qsizetype(n), u'x'))
-                        .id("count")
-                        .onChange<long long>(n, [&](const long long& old, const long long& value) {
-                            changes.emplace_back(old, value);
-                        });
-                return fixedSize ? text.frame(200, 20) : text;
-            });
+            return animatedNumber(
+                target, Animation::linear(1),
+                [&](double shown) {
+                    const long long n = std::llround(shown);
+                    Node text = verbatim(QString(qsizetype(n), u'x'))
+                                    .id("count")
+                                    .onChange<long long>(
+                                        n, [&](const long long& old, const long long& value) {
+                                            changes.emplace_back(old, value);
+                                        });
+                    return fixedSize ? text.frame(200, 20) : text;
+                },
+                rounded ? std::function<double(double)>([](double v) { return std::round(v); })
+                        : std::function<double(double)>());
         });
         const auto shown = [&] {
             const Element* e = host->layout()->find(u"count");
@@ -396,7 +403,8 @@ TEST_F(HostTest, ARoundedMovingNumberIsBuiltOnlyForValuesItHasNotShown) {
     settle();
     shown.clear();
     clock.advance(1.1);
-    EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4}));
+    // Once more at rest, where the whole tree is laid out and handled.
+    EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4, 4}));
     EXPECT_EQ(clock.pendingSleeps(), 0u);
 }
 

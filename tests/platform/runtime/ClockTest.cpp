@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,37 @@ TEST(SystemClock, TimersSharingATimerfdFireInOrderWhateverIsCancelled) {
     EXPECT_EQ(durations, (std::vector<std::string>{"first", "middle", "last"}));
     EXPECT_EQ(instants, (std::vector<std::string>{"past", "tie first", "tie second"}));
     EXPECT_FALSE(victim.isArmed());
+}
+
+// A callback that throws is logged; the timers due in the same turn still run, and its timer is
+// over rather than armed for ever.
+TEST(SystemClock, ATimerThatThrowsLeavesTheOthersDueWithItToRun) {
+    SystemClock clock;
+    const double instant = clock.now() + 0.02;
+    bool second = false;
+    const Timer throwing = clock.at(instant, [] { throw std::runtime_error("broken"); });
+    const Timer after = clock.at(instant, [&] { second = true; });
+    ASSERT_TRUE(runUntil([&] { return second; }));
+    EXPECT_FALSE(throwing.isArmed());
+    EXPECT_FALSE(after.isArmed());
+}
+
+// What a fired or cancelled timer's callback holds is let go then, not when the handle goes: an
+// owner held by its own timer's callback is not kept alive by it.
+TEST(SystemClock, ATimerLetsGoOfItsCallbackOnceFiredOrCancelled) {
+    SystemClock clock;
+    for (const bool fire : {true, false}) {
+        SCOPED_TRACE(fire ? "fired" : "cancelled");
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        bool ran = false;
+        Timer timer = clock.after(0.01, [held = std::move(held), &ran] { ran = held != nullptr; });
+        if (fire)
+            ASSERT_TRUE(runUntil([&] { return ran; }));
+        else
+            timer.cancel();
+        EXPECT_TRUE(watch.expired());
+    }
 }
 
 TEST(SystemClock, DestroyingTheClockEndsPendingSleepsAsCancelled) {
