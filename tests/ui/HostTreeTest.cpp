@@ -186,8 +186,9 @@ TEST_F(HostTest, ARunningAnimationSurvivesARebuild) {
 // handlers) waits until the number comes to rest and sees the value once.
 TEST_F(HostTest, AMovingNumberIsLaidOutEachFrameAndHandledAtRest) {
     // Rounded on its way, it shows its target before it comes to rest.
-    for (const auto& [fixedSize, rounded] : std::vector<std::pair<bool, bool>>{
-             {true, false}, {false, false}, {true, true}, {false, true}}) {
+    for (const int row : {0, 1, 2, 3}) {
+        const bool fixedSize = row < 2;
+        const bool rounded = row % 2 == 1;
         SCOPED_TRACE(fixedSize ? "its size stays" : "its size changes");
         SCOPED_TRACE(rounded ? "rounded" : "exact");
         double target = 0;
