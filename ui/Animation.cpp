@@ -126,6 +126,32 @@ bool AnimationStore::running() const {
                        [&](const auto& entry) { return moving(entry.second, at); });
 }
 
+std::optional<int> AnimationStore::framesUntilChange(double frameSeconds) const {
+    const double at = now();
+    std::optional<int> first;
+    for (const auto& [key, t] : transitions_) {
+        if (!moving(t, at))
+            continue;
+        int frames = 1;
+        if (key.second == Channel::number) {
+            // Steps on until the frame that shows something new; the last one is at rest.
+            const int last =
+                int(std::ceil((t.start + t.animation->totalDuration() - at) / frameSeconds));
+            while (frames < last && (!first || frames < *first)) {
+                const double then = at + frames * frameSeconds;
+                if (shownAt(t, then) != t.shown)
+                    break;
+                ++frames;
+            }
+        }
+        if (!first || frames < *first)
+            first = frames;
+        if (first == 1)
+            break;
+    }
+    return first;
+}
+
 std::vector<AnimationStore::Moved> AnimationStore::movedSince(double since) const {
     std::vector<Moved> moved;
     const double at = now();

@@ -73,6 +73,11 @@ public:
 
     // Whether a transition is still moving; the host keeps drawing frames while one is.
     bool running() const;
+    // How many frames of `frameSeconds` from now until one has something to draw: the next one
+    // while anything moves by painting; for a number, the first that would show another value
+    // or the one where it comes to rest. Nothing while no transition moves. A frame in between
+    // would only wake the process.
+    std::optional<int> framesUntilChange(double frameSeconds) const;
     // Whether a running transition feeds a layout (numbers), not only painting.
     bool layoutRunning() const;
     // Forgets the animations of identities that left the tree.

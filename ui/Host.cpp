@@ -432,12 +432,19 @@ void Host::setKeyboardUsed(bool used) {
 }
 
 void Host::scheduleFrame() {
-    if (!context_->animations().running() || frame_.isArmed())
+    const AnimationStore& animations = context_->animations();
+    const std::optional<int> frames = animations.framesUntilChange(frameSeconds);
+    if (!frames)
+        return;
+    // A frame due later (a number that shows nothing new until then) gives way to an earlier one.
+    const double due = animations.now() + *frames * frameSeconds;
+    if (frame_.isArmed() && frameDue_ <= due)
         return;
     // A first frame paints what moved since this moment; later ones go on from the one before.
-    if (!framing_)
-        lastFrame_ = context_->animations().now();
-    frame_ = clock_.after(frameSeconds, [this] {
+    if (!framing_ && !frame_.isArmed())
+        lastFrame_ = animations.now();
+    frameDue_ = due;
+    frame_ = clock_.after(*frames * frameSeconds, [this] {
         // This frame is due: one asked for while it is drawn is the next.
         frame_.cancel();
         animationFrame();

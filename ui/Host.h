@@ -162,6 +162,7 @@ private:
     QPointer<QMenu> menu_;
     DewlightPlatform::Timer frame_; // armed only while an animation runs
     double lastFrame_ = 0;          // on the animations' clock
+    double frameDue_ = 0;           // when frame_ fires, on the animations' clock
     bool framing_ = false;
 
     std::vector<AccessibleNode> accessible_;

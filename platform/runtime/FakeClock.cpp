@@ -121,6 +121,7 @@ void FakeClock::advance(double seconds) {
         wallElapsed_ += step;
         uptime_ += step;
         left -= step;
+        ++wakes_;
         for (auto& wakeup : due) {
             wakeup.fire(true);
         }
@@ -148,6 +149,8 @@ void FakeClock::setNow(double wall) {
     // The earliest instant first; ties in the order the sleeps began.
     std::stable_sort(due.begin(), due.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!due.empty())
+        ++wakes_;
     for (auto& entry : due) {
         entry.second.fire(true);
     }

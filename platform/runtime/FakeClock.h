@@ -43,6 +43,9 @@ public:
 
     // Sleeps started and neither woken nor cancelled.
     std::size_t pendingSleeps() const;
+    // The instants at which sleeps were woken so far: how often a process would have woken
+    // (sleeps due together wake it once).
+    std::size_t wakes() const { return wakes_; }
 
 private:
     struct Sleeper {
@@ -62,6 +65,7 @@ private:
     std::int64_t wallElapsed_ = 0;
     std::int64_t uptime_ = 0;
     std::vector<Sleeper> sleepers_;
+    std::size_t wakes_ = 0;
 };
 
 } // namespace DewlightPlatform

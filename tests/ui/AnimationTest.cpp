@@ -3,7 +3,9 @@
 #include "platform/runtime/FakeClock.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -124,6 +126,39 @@ TEST(AnimationStore, ARoundedNumberMovesOnlyWhenItsRoundedValueChanges) {
                 << "after " << clock.monotonic();
             EXPECT_EQ(number(), step.shown);
         }
+    }
+}
+
+// A frame is asked for only where it has something to draw: at once while anything moves by
+// painting, for a rounded number at the first frame that shows another value, or at rest.
+TEST(AnimationStore, FramesUntilChangeSkipFramesThatShowNothingNew) {
+    constexpr double frame = 0.125;
+    const auto whole = [](double v) { return std::round(v); };
+    struct Case {
+        const char* name;
+        double numberTarget;
+        std::function<double(double)> onTheWay;
+        bool fading;
+        std::optional<int> frames;
+    };
+    const Case cases[] = {
+        {"nothing moves", 0, whole, false, std::nullopt},
+        {"a number shown exactly", 2, {}, false, 1},
+        {"a rounded number: 0.25 still shows 0, 0.5 shows 1", 2, whole, false, 2},
+        {"a rounded number that shows nothing new until it rests", 0.4, whole, false, 8},
+        {"a fade beside it", 0.4, whole, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DewlightPlatform::FakeClock clock;
+        AnimationStore store(clock);
+        store.value("n", AnimationStore::Channel::number, 0, Animation::linear(1));
+        store.value("n", AnimationStore::Channel::number, c.numberTarget, Animation::linear(1),
+                    c.onTheWay);
+        store.value("f", AnimationStore::Channel::opacity, 0, Animation::linear(1));
+        if (c.fading)
+            store.value("f", AnimationStore::Channel::opacity, 1, Animation::linear(1));
+        EXPECT_EQ(store.framesUntilChange(frame), c.frames);
     }
 }
 

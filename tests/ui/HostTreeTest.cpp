@@ -403,10 +403,38 @@ TEST_F(HostTest, ARoundedMovingNumberIsBuiltOnlyForValuesItHasNotShown) {
     host->rebuild();
     settle();
     shown.clear();
+    const std::size_t wakes = clock.wakes();
     clock.advance(1.1);
     // Once more at rest, where the whole tree is laid out and handled.
     EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4, 4}));
+    // The frames in between would show nothing new: the process sleeps through them.
+    EXPECT_EQ(clock.wakes() - wakes, shown.size());
     EXPECT_EQ(clock.pendingSleeps(), 0u);
+}
+
+// A bounce that starts while the next frame waits for a slow number is drawn from the next frame
+// on, not once the number changes.
+TEST_F(HostTest, ABounceDoesNotWaitForTheFrameOfASlowNumber) {
+    double target = 0;
+    long long trigger = 0;
+    auto host = makeHost([&] {
+        return vstack({animatedNumber(
+                           target, Animation::linear(1),
+                           [](double value) { return verbatim(QString::number(value)); },
+                           [](double value) { return std::round(value); }),
+                       verbatim("drops").bounceEffect(trigger).id("drops")});
+    });
+    settle();
+    target = 0.4; // shows 0 until it rests
+    host->rebuild();
+    settle();
+    clock.advance(0.1);
+    const std::size_t beforeBounce = clock.wakes();
+    trigger = 1;
+    host->rebuild();
+    settle();
+    clock.advance(0.1);
+    EXPECT_GE(clock.wakes() - beforeBounce, 5u);
 }
 
 } // namespace
