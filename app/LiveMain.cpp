@@ -31,6 +31,7 @@ extern "C" __attribute__((visibility("default"))) int dewlightLiveMain(int argc,
         std::fprintf(stderr, "%s\n", DewlightPlatform::noDisplayMessage);
         return 1;
     }
+    DewlightPlatform::prepareDisplayConnection();
     std::optional<DewlightPlatform::NoDisplayGuard> guard(std::in_place);
     QApplication application(argc, argv);
     guard.reset();

@@ -78,6 +78,12 @@ bool displayAvailable() {
     return displayAvailable(processVariable);
 }
 
+void prepareDisplayConnection() {
+    // Qt reads only whether the variable is set: a user's own setting means the same.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 struct DisplayCheck::XConnection {
     explicit XConnection(const std::string& display)
         : connection(xcb_connect(display.c_str(), nullptr)) {}

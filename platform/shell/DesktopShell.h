@@ -46,6 +46,13 @@ private:
     bool reachable_ = false;
 };
 
+// Settles how the windows reach an X server; call before the application object is made. Qt
+// shares each window's image with the server, and then waits for the server to finish reading
+// it before painting into it again: a round trip, so one more wake-up, for each frame of an
+// animation. These windows are small and a frame repaints a few kilobytes of them, which cost
+// less sent over the connection itself. No effect on Wayland.
+void prepareDisplayConnection();
+
 // The one line a live launch prints when it has no display.
 inline constexpr const char* noDisplayMessage =
     "dewlight: no display: start Dewlight inside a desktop session ($DISPLAY and "
