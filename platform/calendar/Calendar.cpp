@@ -3,7 +3,11 @@
 #include "platform/calendar/HostTimeZone.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
@@ -14,6 +18,23 @@ namespace DewlightPlatform {
 namespace {
 
 constexpr double millisecondsPerSecond = 1000.0;
+
+// The host's calendar as last looked up, and the variables it was found under.
+struct HostCalendar {
+    std::mutex mutex;
+    std::optional<std::string> tz, tzdir;
+    std::unique_ptr<icu::Calendar> calendar;
+};
+
+HostCalendar& hostCalendar() {
+    static HostCalendar host;
+    return host;
+}
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
 
 std::unique_ptr<icu::TimeZone> knownTimeZone(std::string_view id) {
     const auto name = icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), int32_t(id.size())));
@@ -102,7 +123,22 @@ Calendar Calendar::utc() {
 }
 
 Calendar Calendar::current() {
-    return Calendar(makeGregorian(hostTimeZone()));
+    HostCalendar& host = hostCalendar();
+    std::optional<std::string> tz = variable("TZ");
+    std::optional<std::string> tzdir = variable("TZDIR");
+    const std::lock_guard lock(host.mutex);
+    if (!host.calendar || host.tz != tz || host.tzdir != tzdir) {
+        host.calendar = makeGregorian(hostTimeZone());
+        host.tz = std::move(tz);
+        host.tzdir = std::move(tzdir);
+    }
+    return Calendar(std::unique_ptr<icu::Calendar>(host.calendar->clone()));
+}
+
+void Calendar::hostZoneChanged() {
+    HostCalendar& host = hostCalendar();
+    const std::lock_guard lock(host.mutex);
+    host.calendar.reset();
 }
 
 std::unique_ptr<icu::TimeZone> Calendar::timeZone() const {

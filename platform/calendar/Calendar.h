@@ -47,8 +47,12 @@ public:
     // Throws UnknownTimeZone for a name the time-zone database does not know.
     static Calendar gregorian(std::string_view timeZoneId);
     static Calendar utc();
-    // The host's time zone, as `hostTimeZone()` finds it.
+    // The host's time zone, as `hostTimeZone()` finds it. The zone is looked up once and again
+    // only when $TZ or $TZDIR changes or after `hostZoneChanged()`: reading it means reading
+    // files, and the panel and every drink ask for it.
     static Calendar current();
+    // The machine's zone changed: the next `current()` looks it up again.
+    static void hostZoneChanged();
 
     Calendar(const Calendar& other);
     Calendar& operator=(const Calendar& other);

@@ -1,5 +1,6 @@
 #include "platform/events/TimeZoneWatcher.h"
 
+#include "platform/calendar/Calendar.h"
 #include "platform/calendar/HostTimeZone.h"
 #include "platform/runtime/Log.h"
 
@@ -64,6 +65,7 @@ void TimeZoneWatcher::watch() {
 void TimeZoneWatcher::refreshProcessZone() {
     ::tzset();
     icu::TimeZone::adoptDefault(hostTimeZone().release());
+    Calendar::hostZoneChanged();
 }
 
 QString TimeZoneWatcher::probe() const {

@@ -1,8 +1,13 @@
 #include "platform/calendar/HostTimeZone.h"
 
+#include "platform/calendar/Calendar.h"
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <unicode/timezone.h>
 
 using namespace DewlightPlatform;
@@ -68,6 +73,28 @@ TEST_F(HostTimeZone, WithoutTzTheMachinesZoneFileHolds) {
     EXPECT_EQ(hostTimeZone(std::nullopt, files_)->getRawOffset(), 3 * hour);
     fs::remove(files_.localtime);
     EXPECT_EQ(hostTimeZone(std::nullopt, files_)->getRawOffset(), 0) << "no zone file: UTC";
+}
+
+// The host's calendar is read once, and again for another $TZ or after a change of the zone is
+// reported: the same zone file read anew without one would cost every drink a file read.
+TEST_F(HostTimeZone, TheHostCalendarFollowsTzAndReportedChanges) {
+    const char* saved = std::getenv("TZ");
+    const std::optional<std::string> before =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
+    const auto offset = [] { return Calendar::current().timeZone()->getRawOffset(); };
+    const fs::path file = root_ / "zones 2024" / "India";
+    ::setenv("TZ", (":" + file.string()).c_str(), 1);
+    EXPECT_EQ(offset(), 5 * hour + 30 * minute);
+    writeZoneFile(file, "<+03>-3");
+    Calendar::hostZoneChanged();
+    EXPECT_EQ(offset(), 3 * hour);
+    ::setenv("TZ", "<+0536>-5:36", 1);
+    EXPECT_EQ(offset(), 5 * hour + 36 * minute);
+    if (before)
+        ::setenv("TZ", before->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    Calendar::hostZoneChanged();
 }
 
 } // namespace
