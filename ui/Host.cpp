@@ -97,6 +97,10 @@ ProposedSize Host::proposal() const {
 }
 
 QSizeF Host::idealSize(std::optional<double> width) const {
+    // The tree in place was built from this view and environment: measured for another offer it
+    // costs no build, and asks no moving number for a value that would then not be painted.
+    if (layout_)
+        return layout_->root().measure(ProposedSize{width, std::nullopt}).size;
     return Layout(node_, passEnvironment(), ProposedSize{width, std::nullopt}).size();
 }
 

@@ -142,16 +142,22 @@ TEST_F(HostTest, FocusBindingsFollowTheFocusAndMoveIt) {
     EXPECT_TRUE(host->focusedIdentity().isEmpty());
 }
 
-TEST_F(HostTest, IdealSizeFollowsTheProposedWidth) {
-    auto host = makeHost([&] {
-        return verbatim("A range, not a goal. Reminders come only during your working hours.")
-            .padding(16);
-    });
+// The tree in place is measured for each offer; the window's own layout stays where it was, and
+// a new build is measured anew.
+TEST_F(HostTest, IdealSizeFollowsTheProposedWidthAndTheTree) {
+    QString words = "A range, not a goal. Reminders come only during your working hours.";
+    auto host = makeHost([&] { return verbatim(words).padding(16); });
+    const QRectF placed = host->layout()->root().frame;
     const QSizeF wide = host->idealSize(std::nullopt);
     const QSizeF narrow = host->idealSize(160);
     EXPECT_GT(wide.width(), 160);
     EXPECT_LE(narrow.width(), 160);
     EXPECT_GT(narrow.height(), wide.height());
+    EXPECT_EQ(host->layout()->root().frame, placed);
+
+    words = "Short.";
+    host->rebuild();
+    EXPECT_LT(host->idealSize(std::nullopt).width(), wide.width());
 }
 
 TEST_F(HostTest, ARunningAnimationSurvivesARebuild) {

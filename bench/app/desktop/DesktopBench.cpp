@@ -512,6 +512,10 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
                     median(precise), median(cpu), median(messages), median(switches),
                     median(woken));
         printMessages(aloneMessages, alone);
+        std::printf("  each:");
+        for (double v : precise)
+            std::printf(" %.0f", v);
+        std::printf("\n");
     }
     if (shown != expected) {
         std::fprintf(stderr, "the panel shows %d quarters, not the %d of the glasses pressed\n",
