@@ -512,9 +512,10 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
                     median(precise), median(cpu), median(messages), median(switches),
                     median(woken));
         printMessages(aloneMessages, alone);
-        std::printf("  each:");
-        for (double v : precise)
-            std::printf(" %.0f", v);
+        // The spread shows how far a shared machine's noise reaches into the median.
+        std::printf("  CPU of each glass (ms):");
+        for (const double ms : precise)
+            std::printf(" %.0f", ms);
         std::printf("\n");
     }
     if (shown != expected) {
