@@ -7,6 +7,7 @@
 #include "platform/runtime/Log.h"
 
 #include <exception>
+#include <map>
 #include <utility>
 
 namespace DewlightReminders {
@@ -95,31 +96,51 @@ QCoro::Task<void> ReminderService::requestAuthorization() {
     }
 }
 
-std::optional<ReminderPayload>
-ReminderService::payloadIn(const DewlightPlatform::NotificationUserInfo& userInfo) {
-    const auto found = userInfo.find(payloadKey);
-    if (found == userInfo.end())
-        return std::nullopt;
-    const auto* bytes = std::get_if<QByteArray>(&found->second);
-    if (!bytes)
-        return std::nullopt;
+namespace {
+
+const QByteArray* payloadBytes(const DewlightPlatform::NotificationUserInfo& userInfo) {
+    const auto found = userInfo.find(ReminderService::payloadKey);
+    return found == userInfo.end() ? nullptr : std::get_if<QByteArray>(&found->second);
+}
+
+std::optional<ReminderPayload> decodePayload(const QByteArray& bytes) {
     try {
         const auto json =
-            DewlightCore::Json::parse(std::string_view(bytes->constData(), bytes->size()));
+            DewlightCore::Json::parse(std::string_view(bytes.constData(), bytes.size()));
         return DewlightCore::Json::decode<Versioned<ReminderPayload>>(json).value();
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
+} // namespace
+
+std::optional<ReminderPayload>
+ReminderService::payloadIn(const DewlightPlatform::NotificationUserInfo& userInfo) {
+    const QByteArray* bytes = payloadBytes(userInfo);
+    return bytes ? decodePayload(*bytes) : std::nullopt;
+}
+
 QCoro::Task<std::vector<ReminderPayload>> ReminderService::pendingPayloads() {
     const auto center = center_;
+    const auto known = decoded_;
     QCoro::Task<std::vector<NotificationRequest>> listing = center->pendingRequests();
     const std::vector<NotificationRequest> requests = co_await listing;
+    std::map<QByteArray, ReminderPayload> decoded;
     std::vector<ReminderPayload> payloads;
-    for (const auto& request : requests)
-        if (auto payload = payloadIn(request.userInfo))
-            payloads.push_back(std::move(*payload));
+    for (const auto& request : requests) {
+        const QByteArray* bytes = payloadBytes(request.userInfo);
+        if (!bytes)
+            continue;
+        const auto seen = known->find(*bytes);
+        std::optional<ReminderPayload> payload =
+            seen != known->end() ? std::optional(seen->second) : decodePayload(*bytes);
+        if (!payload)
+            continue;
+        decoded.emplace(*bytes, *payload);
+        payloads.push_back(std::move(*payload));
+    }
+    *known = std::move(decoded);
     co_return payloads;
 }
 

@@ -9,8 +9,10 @@
 #include "reminders/NotificationInbox.h"
 #include "reminders/ReminderBackend.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,10 @@ private:
     std::shared_ptr<const DewlightPlatform::Localizer> localizer_;
     CalendarSource calendar_;
     std::shared_ptr<NotificationInbox> inbox_;
+    // The payloads last listed, by their bytes: a pass lists the same requests twice, and the
+    // next pass most of them again, each decoded only once.
+    std::shared_ptr<std::map<QByteArray, DewlightCore::ReminderPayload>> decoded_ =
+        std::make_shared<std::map<QByteArray, DewlightCore::ReminderPayload>>();
 };
 
 // The localisation key of a phrase's sentence.

@@ -211,6 +211,26 @@ TEST(ReminderService, PendingPayloadsSkipUnreadableRequestsAndKeepTheCentresOrde
     EXPECT_EQ(listed, (std::vector<ReminderPayload>{payloadAt(2), payloadAt(1), payloadAt(0)}));
 }
 
+// Listed again, a request shows what it carries now: a payload is known by its bytes, never by
+// the request's name.
+TEST(ReminderService, PendingPayloadsListedAgainFollowWhatTheRequestsCarry) {
+    ServiceFixture f;
+    post(*f.service, plannedAt(2));
+    addDirectly(*f.center, foreignRequest("not-json", {{"roziv.payload", bytesOf("{")}}));
+    const auto list = [&] {
+        std::optional<std::vector<ReminderPayload>> listed;
+        QCoro::Task<void> listing = capture(f.service->pendingPayloads(), listed);
+        runUntilIdle();
+        return listed;
+    };
+    EXPECT_EQ(list(), (std::vector<ReminderPayload>{payloadAt(2)}));
+    const std::string name = f.center->pending().front().identifier;
+    f.service->removePending({payloadAt(2).reminder()});
+    addDirectly(*f.center, foreignRequest(name, {{"roziv.payload", payloadBytes(payloadAt(1))}}));
+    EXPECT_EQ(list(), (std::vector<ReminderPayload>{payloadAt(1)}));
+    EXPECT_EQ(list(), (std::vector<ReminderPayload>{payloadAt(1)}));
+}
+
 TEST(ReminderService, RemovesPendingByIdentity) {
     ServiceFixture f;
     post(*f.service, plannedAt(0));
