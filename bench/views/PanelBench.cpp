@@ -1,7 +1,8 @@
 // What one glass recorded with the G key costs the panel's window: the rebuild, the count's
 // spring, the drops' bounce and the feedback that goes away after three seconds, each frame laid
 // out and painted as on screen (the offscreen platform), on a clock the bench moves frame by
-// frame. The counter: the paints of the window per glass.
+// frame. The counters: the paints of the window and the wakes of the clock (each one a wake of
+// the process on a desktop) per glass.
 //
 // With --glass-profile=N it records N glasses and exits, without Google Benchmark: the run to
 // give valgrind (callgrind counts instructions, repeatably on a loaded machine):
@@ -128,10 +129,12 @@ struct Panel {
 // past it (as in the desktop bench, after its many glasses) they are full already.
 void glassUntilIdle(benchmark::State& state) {
     Panel panel(state.range(0));
+    const std::size_t wakes = panel.clock.wakes();
     for (auto _ : state)
         panel.recordGlass();
     const double glasses = double(state.iterations());
     state.counters["paints"] = double(panel.counts.paints) / glasses;
+    state.counters["wakes"] = double(panel.clock.wakes() - wakes) / glasses;
 }
 BENCHMARK(glassUntilIdle)->Arg(4)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -162,8 +165,10 @@ int main(int argc, char** argv) {
     ui::loadUiFonts();
     if (profiled > 0) {
         Panel panel(200);
+        const std::size_t wakes = panel.clock.wakes();
         profiledGlasses(panel, profiled);
-        std::printf("%d glasses: %lld paints\n", profiled, panel.counts.paints);
+        std::printf("%d glasses: %lld paints, %zu wakes\n", profiled, panel.counts.paints,
+                    panel.clock.wakes() - wakes);
         return 0;
     }
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
