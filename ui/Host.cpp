@@ -126,19 +126,23 @@ void Host::commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed) 
     match();
     updateHover(pointer_);
     if (changed) {
-        // The focus indicator is the window's own drawing, around a control that may have moved.
-        if (const std::optional<QPainterPath> now = focusIndicator(); now != indicator) {
-            const double reach = focusIndicatorLineWidth + 1;
-            for (const auto& path : {indicator, now})
-                if (path)
-                    *changed |=
-                        covering(path->boundingRect().adjusted(-reach, -reach, reach, reach));
-        }
-        update(*changed);
+        update(*changed | focusIndicatorMoved(indicator));
     } else {
         update();
     }
     scheduleFrame();
+}
+
+QRegion Host::focusIndicatorMoved(const std::optional<QPainterPath>& before) const {
+    // The focus indicator is the window's own drawing, around a control that may have moved.
+    QRegion region;
+    if (const std::optional<QPainterPath> now = focusIndicator(); now != before) {
+        const double reach = focusIndicatorLineWidth + 1;
+        for (const auto& path : {before, now})
+            if (path)
+                region |= covering(path->boundingRect().adjusted(-reach, -reach, reach, reach));
+    }
+    return region;
 }
 
 QRegion Host::paintedBy(const Element& root,
@@ -203,6 +207,17 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
     return true;
 }
 
+bool Host::settleInPlace(const std::vector<AnimationStore::Moved>& moved) {
+    const std::optional<QPainterPath> indicator = focusIndicator();
+    if (!rebuildMovingNumbers(moved))
+        return false;
+    // What the pass over the tree keeps for identities that left it goes at the next layout.
+    match();
+    updateHover(pointer_);
+    update(focusIndicatorMoved(indicator));
+    return true;
+}
+
 void Host::animationFrame() {
     AnimationStore& animations = context_->animations();
     const double at = animations.now();
@@ -218,8 +233,9 @@ void Host::animationFrame() {
     if (!numbers) {
         // Opacity, scale and bounce move only pixels: the tree stays as it is.
         update(paintedBy(layout_->root(), moved));
-    } else if (animations.layoutRunning() && rebuildMovingNumbers(moved)) {
-        // Done: only the numbers' own parts were built again.
+    } else if (animations.layoutRunning() ? rebuildMovingNumbers(moved) : settleInPlace(moved)) {
+        // Done: only the numbers' own parts were built again, and once they rest the pass over
+        // the tree that waited for them has run.
     } else {
         // A number changes what its builder makes, so the tree is laid out again; the pass over
         // it (handlers, focus, accessibility) waits until the number comes to rest, unless the

@@ -113,6 +113,12 @@ private:
     // Builds the parts of the moving numbers again where they stand and repaints them; false
     // when one is gone from the tree or its size changed.
     bool rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved);
+    // The numbers that came to rest, built where they stand, and the pass over the tree that
+    // waited for them (handlers, focus, accessibility); false where the tree must be laid out
+    // again instead.
+    bool settleInPlace(const std::vector<AnimationStore::Moved>& moved);
+    // What to paint again where the focus indicator moved from `before`.
+    QRegion focusIndicatorMoved(const std::optional<QPainterPath>& before) const;
     // Where the moved transitions paint in the tree at `root`.
     QRegion paintedBy(const Element& root, const std::vector<AnimationStore::Moved>& moved) const;
     // Whether two layouts hold the same elements.
