@@ -355,8 +355,13 @@ QString Desktop::startCompositor() {
                        QStringLiteral("--socket=") + socket, QStringLiteral("--width=1280"),
                        QStringLiteral("--height=800"), QStringLiteral("--idle-time=0")});
     waylandSocket_ = runtime + QLatin1Char('/') + socket;
-    if (!waitFor([&] { return QFile::exists(waylandSocket_) || !compositor_.waitForStarted(0); },
-                 10000) ||
+    // Waits for the socket, or for weston to end or fail to start. A process still starting is
+    // neither: a wait of no time for its start would fail on a loaded machine.
+    if (!waitFor(
+            [&] {
+                return QFile::exists(waylandSocket_) || compositor_.state() == QProcess::NotRunning;
+            },
+            10000) ||
         !QFile::exists(waylandSocket_))
         return QStringLiteral("weston did not start: %1")
             .arg(QString::fromUtf8(compositor_.readAll()));
