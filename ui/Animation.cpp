@@ -120,12 +120,6 @@ double AnimationStore::pulse(const QString& identity, long long trigger,
                     std::clamp((at - t.start) / t.animation->totalDuration(), 0.0, 1.0));
 }
 
-bool AnimationStore::running() const {
-    const double at = now();
-    return std::any_of(transitions_.begin(), transitions_.end(),
-                       [&](const auto& entry) { return moving(entry.second, at); });
-}
-
 std::optional<int> AnimationStore::framesUntilChange(double frameSeconds) const {
     const double at = now();
     std::optional<int> first;

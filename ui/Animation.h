@@ -71,8 +71,6 @@ public:
     // The largest size a scale transition of the identity passes through, at least 1.
     double reach(const QString& identity, Channel channel) const;
 
-    // Whether a transition is still moving; the host keeps drawing frames while one is.
-    bool running() const;
     // How many frames of `frameSeconds` from now until one has something to draw: the next one
     // while anything moves by painting; for a number, the first that would show another value
     // or the one where it comes to rest. Nothing while no transition moves. A frame in between

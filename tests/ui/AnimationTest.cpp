@@ -19,7 +19,7 @@ TEST(AnimationStore, ANewTargetMovesFromTheShownValue) {
     const auto linear = Animation::linear(1);
     EXPECT_EQ(store.value("a", AnimationStore::Channel::opacity, 0, linear), 0); // first sight
     EXPECT_EQ(store.value("a", AnimationStore::Channel::opacity, 1, linear), 0);
-    EXPECT_TRUE(store.running());
+    EXPECT_TRUE(store.framesUntilChange(1.0 / 60).has_value());
     clock.advance(0.5);
     EXPECT_DOUBLE_EQ(store.value("a", AnimationStore::Channel::opacity, 1, linear), 0.5);
     // Turned back half-way: it starts from where it is.
@@ -28,7 +28,7 @@ TEST(AnimationStore, ANewTargetMovesFromTheShownValue) {
     EXPECT_DOUBLE_EQ(store.value("a", AnimationStore::Channel::opacity, 0, linear), 0.25);
     clock.advance(1);
     EXPECT_EQ(store.value("a", AnimationStore::Channel::opacity, 0, linear), 0);
-    EXPECT_FALSE(store.running());
+    EXPECT_FALSE(store.framesUntilChange(1.0 / 60).has_value());
 }
 
 TEST(AnimationStore, WithoutAnAnimationTheTargetShowsAtOnce) {
@@ -36,7 +36,7 @@ TEST(AnimationStore, WithoutAnAnimationTheTargetShowsAtOnce) {
     AnimationStore store(clock);
     store.value("a", AnimationStore::Channel::scale, 1, Animation::linear(1));
     EXPECT_EQ(store.value("a", AnimationStore::Channel::scale, 2, std::nullopt), 2);
-    EXPECT_FALSE(store.running());
+    EXPECT_FALSE(store.framesUntilChange(1.0 / 60).has_value());
 }
 
 TEST(AnimationStore, APulseRunsOnlyWhenItsTriggerChanges) {
@@ -59,7 +59,7 @@ TEST(AnimationStore, ForgetsIdentitiesThatLeft) {
     store.value("gone", AnimationStore::Channel::opacity, 0, Animation::linear(1));
     store.value("gone", AnimationStore::Channel::opacity, 1, Animation::linear(1));
     store.retain([](const QString& id) { return id != "gone"; });
-    EXPECT_FALSE(store.running());
+    EXPECT_FALSE(store.framesUntilChange(1.0 / 60).has_value());
     // Seen afresh: no transition from the old value.
     EXPECT_EQ(store.value("gone", AnimationStore::Channel::opacity, 1, Animation::linear(1)), 1);
 }
