@@ -156,12 +156,7 @@ std::vector<AnimationStore::Moved> AnimationStore::movedSince(double since) cons
         // yet; once at rest it counts once more, for the pass over the tree that waits for it.
         if (key.second == Channel::number && moving(t, at) && shownAt(t, at) == t.shown)
             continue;
-        double reach = 1;
-        if (key.second == Channel::scale)
-            reach = std::max({1.0, std::fabs(t.from), std::fabs(t.to)});
-        else if (key.second == Channel::bounce)
-            reach = 1 + bouncePeak;
-        moved.push_back({key.first, key.second, reach});
+        moved.push_back({key.first, key.second});
     }
     return moved;
 }

@@ -59,8 +59,6 @@ public:
     struct Moved {
         QString identity;
         Channel channel;
-        // The largest factor it scales its content by (1 for opacity and numbers).
-        double reach = 1;
     };
     // The transitions that were moving at any time after `since` (on the clock), those still
     // moving included: what a frame must paint again. A number still moving counts only when

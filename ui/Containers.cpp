@@ -35,6 +35,7 @@ public:
     bool drawsAs(const Element& self, const Element& before) const override {
         return drawsNothingItself(self, before);
     }
+    double inkMargin() const override { return 0; }
 
 private:
     // The first child whose ideal size on the constrained axes fits the offer; else the last.

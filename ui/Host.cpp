@@ -150,7 +150,7 @@ QRegion Host::paintedBy(const Element& root,
     QRegion region;
     for (const AnimationStore::Moved& m : moved)
         if (const Element* element = findIdentity(root, m.identity))
-            region |= covering(scaledAbout(inkBounds(*element), element->frame.center(), m.reach));
+            region |= covering(inkBounds(*element));
     return region;
 }
 

@@ -119,7 +119,8 @@ private:
     bool settleInPlace(const std::vector<AnimationStore::Moved>& moved);
     // What to paint again where the focus indicator moved from `before`.
     QRegion focusIndicatorMoved(const std::optional<QPainterPath>& before) const;
-    // Where the moved transitions paint in the tree at `root`.
+    // Where the moved transitions paint in the tree at `root`: their elements' ink, which
+    // holds how far a scale or a bounce takes their content.
     QRegion paintedBy(const Element& root, const std::vector<AnimationStore::Moved>& moved) const;
     // Whether two layouts hold the same elements.
     static bool sameIdentities(const Layout& before, const Layout& after);

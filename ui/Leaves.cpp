@@ -25,6 +25,7 @@ public:
     bool drawsAs(const Element& self, const Element& before) const override {
         return drawsNothingItself(self, before);
     }
+    double inkMargin() const override { return 0; }
 };
 
 class SpacerNode final : public NodeImpl {
@@ -34,6 +35,7 @@ public:
     bool drawsAs(const Element& self, const Element& before) const override {
         return drawsNothingItself(self, before);
     }
+    double inkMargin() const override { return 0; }
 
     Dimensions measure(const Element& self, const ProposedSize& offered) const override {
         auto length = [&](std::optional<double> proposed) {
@@ -222,6 +224,8 @@ public:
         if (env.symbols)
             env.symbols->draw(painter, name_, self.frame, env.foreground.resolve(env));
     }
+    // The catalogue draws on the device pixels within half a pixel of the frame.
+    double inkMargin() const override { return 1; }
     bool drawsAs(const Element& self, const Element& before) const override {
         return sameFrameAndEnvironment(self, before) &&
                name_ == static_cast<const SymbolNode&>(*before.node).name_;

@@ -34,6 +34,9 @@ public:
     bool drawsAs(const Element& self, const Element& before) const override {
         return drawsNothingItself(self, before);
     }
+    // What a modifier changes in its content's drawing (a scale, an opacity) lands within its
+    // children's ink, as inkOfChildren says.
+    double inkMargin() const override { return 0; }
 
 protected:
     Node content_;

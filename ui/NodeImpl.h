@@ -75,9 +75,9 @@ public:
     // Where what the children draw inside `drawn` lands: further for a node that scales them.
     virtual QRectF inkOfChildren(const Element&, const QRectF& drawn) const { return drawn; }
 
-    // How far a leaf's ink may reach past its frame: half a stroke, a focus ring, a glyph's
-    // overhang, antialiasing.
-    static constexpr double inkMargin = 8;
+    // How far what the node draws itself may reach past its frame: half a stroke, a glyph's
+    // overhang, antialiasing. A node that draws only its children draws nothing there.
+    virtual double inkMargin() const { return 8; }
 
 protected:
     // drawsAs for a node that draws nothing itself and leaves its children's drawing as it is.

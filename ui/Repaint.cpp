@@ -21,7 +21,7 @@ bool samePaintEnvironment(const Environment& a, const Environment& b) {
 QRectF inkBounds(const Element& element) {
     if (element.ink)
         return *element.ink;
-    const double m = NodeImpl::inkMargin;
+    const double m = element.node->inkMargin();
     QRectF bounds = element.frame.adjusted(-m, -m, m, m);
     QRectF children;
     for (const Element& child : element.children)

@@ -53,6 +53,7 @@ public:
     bool drawsAs(const Element& self, const Element& before) const override {
         return drawsNothingItself(self, before);
     }
+    double inkMargin() const override { return 0; }
 
     void place(Element& self) const override {
         const Plan p = plan(self, self.proposal);

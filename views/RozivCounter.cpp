@@ -68,6 +68,8 @@ public:
         return sameFrameAndEnvironment(self, before) &&
                fill_ == static_cast<const DropNode&>(*before.node).fill_;
     }
+    // The symbols land on the device pixels within half a pixel of the frame.
+    double inkMargin() const override { return 1; }
 
 private:
     double fill_;

@@ -1,6 +1,7 @@
 // Rebuilds matched by identity: what survives, what appears and disappears, what changed.
 #include "HostFixture.h"
 #include "ui/Controls.h"
+#include "ui/Repaint.h"
 
 #include <QPaintEvent>
 #include <cmath>
@@ -283,6 +284,42 @@ TEST_F(HostTest, AWindowPaintsAgainOnlyWhatDrawsDifferently) {
     for (const QRegion& region : log.regions) {
         EXPECT_TRUE(region.contains(count));
         EXPECT_FALSE(region.intersects(text));
+    }
+}
+
+// A bounce's frames paint where it takes its content, and its neighbours only where that
+// reaches them.
+TEST_F(HostTest, ABounceRepaintsWhereItTakesItsContentAndNoFurther) {
+    long long trigger = 0;
+    auto host = makeHost([&] {
+        const auto bar = [](const char* id) {
+            return fill(Shape::rectangle(), Color::black()).frame(100, 20).id(id);
+        };
+        // The block's ink reaches 8 past its frame; at the peak a fifth more: 13.6 pixels.
+        return vstack({bar("above"),
+                       fill(Shape::rectangle(), Color::black())
+                           .frame(40, 40)
+                           .id("block")
+                           .bounceEffect(trigger)
+                           .id("bounce"),
+                       bar("below")},
+                      HorizontalAlignment::center, 16);
+    });
+    settle();
+    PaintLog log;
+    host->installEventFilter(&log);
+    const QRectF block = frame(*host, u"block");
+    const QRegion lifted =
+        covering(scaledAbout(block, block.center(), 1 + AnimationStore::bouncePeak));
+    trigger = 1;
+    host->rebuild();
+    settle();
+    clock.advance(1);
+    ASSERT_GE(log.regions.size(), 5u);
+    for (const QRegion& region : log.regions) {
+        EXPECT_TRUE((lifted - region).isEmpty());
+        EXPECT_FALSE(region.intersects(frame(*host, u"above").toAlignedRect()));
+        EXPECT_FALSE(region.intersects(frame(*host, u"below").toAlignedRect()));
     }
 }
 
