@@ -84,6 +84,7 @@ void Host::rebuild() {
 }
 
 Environment Host::passEnvironment() const {
+    context_->setDisplayScale(devicePixelRatioF());
     Environment env = environment_;
     env.host = context_;
     env.textCache = textCache_;

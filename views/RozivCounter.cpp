@@ -5,6 +5,7 @@
 #include "kit/panel/Keys.h"
 #include "kit/panel/PanelActionRow.h"
 #include "kit/panel/Rows.h"
+#include "ui/HostContext.h"
 #include "ui/NodeImpl.h"
 #include "ui/SymbolCatalogue.h"
 #include "views/RozivBrand.h"
@@ -29,6 +30,10 @@ constexpr double dropSpacing = 8;
 // its font, which is 1.2 times the font's size.
 constexpr double dropScale = 1.2 * 1.3;
 
+double dropSide(const QFont& font) {
+    return std::round(font.pixelSize() * dropScale);
+}
+
 // Draws the outline symbol over the empty upper part and the filled one over the lower part,
 // each cut to its share of the drop's height.
 class DropNode final : public ui::NodeImpl {
@@ -37,7 +42,7 @@ public:
 
     void build(ui::Element& self) const override {
         self.font = self.env().font.qfont(self.env().typeSize);
-        const double side = std::round(self.font.pixelSize() * dropScale);
+        const double side = dropSide(self.font);
         self.intrinsic = ui::Dimensions{QSizeF(side, side), std::nullopt};
     }
     ui::Dimensions measure(const ui::Element& self, const ui::ProposedSize&) const override {
@@ -80,11 +85,15 @@ ui::Animation quartersAnimation() {
 }
 
 // The count on its way, rounded to what the header can show apart: whole quarters once every
-// drop is full, where only the rounded count still changes; else a 64th of a quarter, finer
-// than a drop's fill can show.
-double quartersOnTheWay(double quarters, std::int64_t upperRange) {
+// drop is full, where only the rounded count still changes; else steps that move a drop's fill
+// by one of the `dropPixels` device pixels of its height, the least a drop can show (the fill
+// is cut on whole pixels), so that no frame draws what the last one drew.
+double quartersOnTheWay(double quarters, std::int64_t upperRange, double dropPixels) {
     const double full = 4.0 * double(std::max<std::int64_t>(upperRange, 1));
-    return quarters >= full ? std::round(quarters) : std::round(quarters * 64) / 64;
+    if (quarters >= full)
+        return std::round(quarters);
+    const double pixelsPerQuarter = std::max(1.0, dropPixels / 4);
+    return std::round(quarters * pixelsPerQuarter) / pixelsPerQuarter;
 }
 
 // What one row adds for the undo group: its click count when the group is of the row's kind.
@@ -250,8 +259,10 @@ ui::Node RozivCounter::body() const {
                 [state, counts, texts = headerTexts(state, *format, env)](double shown) {
                     return header(state, *counts, texts, false, shown);
                 },
-                [upper = state.upperRange](double shown) {
-                    return quartersOnTheWay(shown, upper);
+                [upper = state.upperRange, host = env.host,
+                 side = dropSide(font(KestraFont::heading).qfont(env.typeSize))](double shown) {
+                    return quartersOnTheWay(shown, upper,
+                                            side * (host ? host->displayScale() : 1.0));
                 });
         }
 

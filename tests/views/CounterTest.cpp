@@ -21,6 +21,19 @@ namespace {
 const QString nnbsp = QString(QChar(0x202F));
 constexpr double contentWidth = 336; // the panel's width within its padding
 
+// Counts the paints of a window.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(int& paints) : paints_(paints) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints_ += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    int& paints_;
+};
+
 ui::Layout layCounter(const RozivPanelState& state, std::vector<RozivViewAction>* sent = nullptr) {
     const RozivSend send = [sent](const RozivViewAction& action) {
         if (sent)
@@ -368,6 +381,43 @@ TEST_F(ViewsTest, ThePanelOnScreenIsAFreshPaintOnEveryFrameOfAGlass) {
         differing += !asFresh();
         EXPECT_EQ(differing, 0);
     }
+}
+
+// While the drops fill, a frame is drawn only where they show more: a step of the count that
+// moves no drop's fill by a whole pixel would wake the process for a picture already shown.
+TEST_F(ViewsTest, EveryFrameOfTheDropsFillingShowsSomethingNew) {
+    auto state = plainState();
+    state.quarters = 6; // the drops fill from 1½ glasses to 2½
+    RecordingViewModel model(state);
+    ui::Host host([&] { return MenuView(model); }, shipped(), clock);
+    host.resize(
+        int(panelWidth),
+        int(std::ceil(ui::Layout(MenuView(model), shipped(), {panelWidth, {}}).size().height())));
+    host.show();
+    settle();
+    int paints = 0;
+    const auto onScreen = [&] { return host.screen()->grabWindow(host.winId()).toImage(); };
+    PaintCounter counter(paints);
+    host.installEventFilter(&counter);
+    state.quarters += 4;
+    state.feedbackRevision += 1;
+    model.publish(state);
+    settle();
+    QImage last = onScreen();
+    int seen = paints, same = 0, drawn = 0;
+    // Steps shorter than a frame, so that every frame drawn is looked at.
+    for (int step = 0; step < 300; ++step) {
+        clock.advance(0.004);
+        if (paints == seen)
+            continue;
+        seen = paints;
+        ++drawn;
+        const QImage shown = onScreen();
+        same += shown == last;
+        last = shown;
+    }
+    EXPECT_GT(drawn, 10);
+    EXPECT_EQ(same, 0);
 }
 
 } // namespace
