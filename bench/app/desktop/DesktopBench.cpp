@@ -11,8 +11,9 @@
 //     the cost of recording a glass with the G key on the open panel: the glasses at four a
 //     second, then, once the app is idle again, their CPU (/proc/PID/stat), D-Bus messages the
 //     app sent (on the session and the accessibility bus), context switches and woken threads,
-//     per glass; then glasses pressed one at a time, each measured from the key press until the
-//     app is idle again (its feedback and animations included), as medians.
+//     per glass; glasses pressed one at a time, each measured from the key press until the app
+//     is idle again (its feedback and animations included), as medians: three within the day's
+//     range before those at four a second, where the drops fill, and the given number past it.
 // Runs inside dbus-run-session (scripts/bench-desktop.sh does that); DEWLIGHT_BENCH_APP names
 // another build of the app to measure.
 #include "tests/e2e/Desktop.h"
@@ -412,6 +413,8 @@ void printMessages(const std::map<QString, long long>& messages, int glasses) {
 }
 
 int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
+    // After the first glass, three more fill the drops of a new account's range of four glasses.
+    constexpr int withinRange = 3;
     // A first start makes the home's account; the welcome is then marked done in its state.
     const DewlightE2e::Home home = desktop.newHome(QStringLiteral("drinks"));
     measureStart(desktop, home);
@@ -455,6 +458,57 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
         return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
     };
 
+    // Glasses one at a time, each from the key press until the app is idle again.
+    struct Alone {
+        std::vector<double> cpu, precise, messages, switches, woken;
+        std::map<QString, long long> messagesByKind;
+    };
+    const auto pressAlone = [&](int count) -> std::optional<Alone> {
+        Alone alone;
+        for (int i = 0; i < count; ++i) {
+            const Usage start = usage(pid);
+            const auto sent = buses.counts();
+            if (!press(1, 0) || !waitUntilIdle(pid, 3500))
+                return std::nullopt;
+            const Change glass = change(start, usage(pid));
+            const auto its = minus(buses.counts(), sent);
+            for (const auto& [kind, count] : its)
+                alone.messagesByKind[kind] += count;
+            alone.cpu.push_back(glass.cpuMs);
+            alone.precise.push_back(glass.preciseMs);
+            alone.messages.push_back(double(total(its)));
+            alone.switches.push_back(double(glass.switches));
+            alone.woken.push_back(double(glass.woken.size()));
+        }
+        return alone;
+    };
+    const auto printAlone = [](const char* which, const Alone& alone) {
+        const int count = int(alone.cpu.size());
+        std::printf("%d glasses one at a time %s, from the key press until idle, medians per "
+                    "glass:\n",
+                    count, which);
+        if (count == 0)
+            return;
+        std::printf("  CPU %.1f ms (ticks: %.0f ms), %.0f D-Bus messages, %.0f context switches, "
+                    "%.0f threads ran\n",
+                    median(alone.precise), median(alone.cpu), median(alone.messages),
+                    median(alone.switches), median(alone.woken));
+        printMessages(alone.messagesByKind, count);
+        // The spread shows how far a shared machine's noise reaches into the median.
+        std::printf("  CPU of each glass (ms):");
+        for (const double ms : alone.precise)
+            std::printf(" %.0f", ms);
+        std::printf("\n");
+    };
+
+    // Glasses within the day's range first (4 glasses on a new account's working hours): the
+    // drops fill as the count moves.
+    const std::optional<Alone> within = pressAlone(withinRange);
+    if (!within) {
+        std::fprintf(stderr, "a glass did not settle\n");
+        return 2;
+    }
+
     // The glasses at four a second.
     const Usage before = usage(pid);
     const auto messagesBefore = buses.counts();
@@ -466,28 +520,14 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
     const auto burstMessages = minus(buses.counts(), messagesBefore);
     const Change burst = change(before, after);
 
-    // Glasses one at a time.
-    std::vector<double> cpu, precise, messages, switches, woken;
-    std::map<QString, long long> aloneMessages;
-    for (int i = 0; i < alone; ++i) {
-        const Usage start = usage(pid);
-        const auto sent = buses.counts();
-        if (!press(1, 0) || !waitUntilIdle(pid, 3500)) {
-            std::fprintf(stderr, "a glass did not settle\n");
-            return 2;
-        }
-        const Change glass = change(start, usage(pid));
-        const auto its = minus(buses.counts(), sent);
-        for (const auto& [kind, count] : its)
-            aloneMessages[kind] += count;
-        cpu.push_back(glass.cpuMs);
-        precise.push_back(glass.preciseMs);
-        messages.push_back(double(total(its)));
-        switches.push_back(double(glass.switches));
-        woken.push_back(double(glass.woken.size()));
+    // Then past the range, where only the count moves.
+    const std::optional<Alone> past = pressAlone(alone);
+    if (!past) {
+        std::fprintf(stderr, "a glass did not settle\n");
+        return 2;
     }
 
-    const int expected = (1 + glasses + alone) * 4;
+    const int expected = (1 + withinRange + glasses + alone) * 4;
     const std::optional<int> shown = shownQuarters(desktop, pid);
     std::printf("load average at the end: %s\n", qPrintable(QString::fromLatin1([] {
                     QFile load(QStringLiteral("/proc/loadavg"));
@@ -504,20 +544,8 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
             std::printf("    %-20s %7.2f ms %8.1f switches\n", qPrintable(name),
                         figures.first / glasses, double(figures.second) / glasses);
     printMessages(burstMessages, glasses);
-    std::printf("%d glasses one at a time, from the key press until idle, medians per glass:\n",
-                alone);
-    if (alone > 0) {
-        std::printf("  CPU %.1f ms (ticks: %.0f ms), %.0f D-Bus messages, %.0f context switches, "
-                    "%.0f threads ran\n",
-                    median(precise), median(cpu), median(messages), median(switches),
-                    median(woken));
-        printMessages(aloneMessages, alone);
-        // The spread shows how far a shared machine's noise reaches into the median.
-        std::printf("  CPU of each glass (ms):");
-        for (const double ms : precise)
-            std::printf(" %.0f", ms);
-        std::printf("\n");
-    }
+    printAlone("within the range", *within);
+    printAlone("past the range", *past);
     if (shown != expected) {
         std::fprintf(stderr, "the panel shows %d quarters, not the %d of the glasses pressed\n",
                      shown.value_or(-1), expected);
