@@ -56,7 +56,14 @@ public:
         const QRectF frame = self.frame;
         const double split = frame.top() + frame.height() * (1 - fill_);
         // Each part within the clip already set: the window paints in bands, and a drop drawn
-        // whole in every band it meets would darken its own edges.
+        // whole in every band it meets would darken its own edges. An empty or a full drop is
+        // one symbol, which lands on the pixels its frame would cut it to.
+        if (fill_ <= 0 || fill_ >= 1) {
+            env.symbols->draw(painter,
+                              fill_ >= 1 ? QStringLiteral("drop.fill") : QStringLiteral("drop"),
+                              frame, colour);
+            return;
+        }
         const auto part = [&](const QRectF& rect, const QString& symbol) {
             painter.save();
             painter.setClipRect(rect, Qt::IntersectClip);
