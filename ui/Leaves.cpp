@@ -5,6 +5,7 @@
 #include "ui/SymbolCatalogue.h"
 
 #include <QFontMetricsF>
+#include <cmath>
 
 namespace ui {
 
@@ -114,7 +115,10 @@ public:
             painter.setRenderHint(QPainter::Antialiasing);
         const QBrush filling = brush(fill_.value_or(env.foreground), self.frame, env);
         if (const std::optional<QRectF> part = clippedFill(painter, self.frame)) {
-            if (!part->isEmpty()) {
+            if (!part->isEmpty() && onWholePixels(painter, *part)) {
+                // Every pixel wholly covered: the engine fills the rows without tracing edges.
+                painter.fillRect(*part, filling);
+            } else if (!part->isEmpty()) {
                 QPainterPath path;
                 path.addRect(*part);
                 painter.fillPath(path, filling);
@@ -146,6 +150,17 @@ private:
     // clip shows, and a window paints in bands of a few rows (a window's ground and a card are
     // filled once a band). The rows a pixel inside the clip lies in hold the same edges either
     // way, so it takes the same coverage. None when the whole outline is to be filled.
+    // Whether `rect` lies on whole device pixels under the painter's transform.
+    static bool onWholePixels(const QPainter& painter, const QRectF& rect) {
+        const QTransform device = painter.deviceTransform();
+        if (device.type() > QTransform::TxScale)
+            return false;
+        const QRectF mapped = device.mapRect(rect);
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        return whole(mapped.left()) && whole(mapped.top()) && whole(mapped.right()) &&
+               whole(mapped.bottom());
+    }
+
     std::optional<QRectF> clippedFill(const QPainter& painter, const QRectF& frame) const {
         const std::optional<QRectF> clip = clipWithMargin(painter);
         if (!clip || clip->isEmpty())
