@@ -5,9 +5,12 @@
 #include "ui/TextCache.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
 #include <QTextLayout>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -55,6 +58,8 @@ struct ShapedLine {
     std::vector<Piece> pieces;
     bool tabular = false;
     double cell = 0; // the advance of every digit, with tabular digits
+    // How far the glyphs' outlines reach above (negative) and below the baseline.
+    double inkTop = 0, inkBottom = 0;
 };
 
 // A text element's lines as last drawn.
@@ -87,6 +92,19 @@ ShapedLine::Piece shapedPiece(const QString& text, const QFont& font,
     return piece;
 }
 
+// The outlines' reach of the line's glyphs about the baseline, from every piece.
+void measureInk(ShapedLine& line) {
+    QRectF ink;
+    for (const ShapedLine::Piece& piece : line.pieces) {
+        if (!piece.layout)
+            continue;
+        for (const QGlyphRun& run : piece.layout->glyphRuns())
+            ink |= run.boundingRect().translated(0, -piece.ascent);
+    }
+    line.inkTop = ink.top();
+    line.inkBottom = ink.bottom();
+}
+
 // Tabular digits are set by hand: every digit takes the advance of the widest one and is centred
 // in it, the runs between them as they are.
 std::shared_ptr<const ShapedLine> shapeLine(const TextCache::LineKey& key) {
@@ -94,6 +112,7 @@ std::shared_ptr<const ShapedLine> shapeLine(const TextCache::LineKey& key) {
     shaped->tabular = key.tabular;
     if (!key.tabular) {
         shaped->pieces.push_back(shapedPiece(key.text, key.font, key.direction));
+        measureInk(*shaped);
         return shaped;
     }
     const QFontMetricsF metrics(key.font);
@@ -117,6 +136,7 @@ std::shared_ptr<const ShapedLine> shapeLine(const TextCache::LineKey& key) {
         shaped->pieces.push_back(std::move(digit));
     }
     flush();
+    measureInk(*shaped);
     return shaped;
 }
 
@@ -297,10 +317,21 @@ public:
         if (!self.shaped || self.shaped->font != self.font || self.shaped->tabular != tabular ||
             self.shaped->direction != painter.layoutDirection())
             self.shaped = shape(self, tabular, painter.layoutDirection());
+        // A line whose glyphs miss the band painted is not drawn: its line box may meet the
+        // band where no glyph reaches, and the engine would lay out and clip every glyph.
+        std::optional<QRectF> clip;
+        if (painter.hasClipping())
+            clip = painter.clipBoundingRect();
         for (std::size_t i = 0; i < self.lines.size(); ++i) {
             const TextLine& line = self.lines[i];
+            const ShapedLine& shaped = *self.shaped->lines[i];
+            const double baseline = self.frame.top() + line.baseline;
+            // A pixel past the outlines, where antialiasing may still reach.
+            if (clip && (baseline + shaped.inkBottom + 1 <= clip->top() ||
+                         baseline + shaped.inkTop - 1 >= clip->bottom()))
+                continue;
             const double x = self.frame.left() + (self.frame.width() - line.width) * factor;
-            drawLine(painter, QPointF(x, self.frame.top() + line.baseline), *self.shaped->lines[i]);
+            drawLine(painter, QPointF(x, baseline), shaped);
         }
     }
 
