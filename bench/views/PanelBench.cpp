@@ -75,6 +75,12 @@ public:
             publishPanel(ended);
         });
     }
+    // The count set back, as an undo would.
+    void setQuarters(std::int64_t quarters) {
+        RozivPanelState next = panel();
+        next.quarters = quarters;
+        publishPanel(next);
+    }
 
 private:
     DewlightPlatform::Clock& clock_;
@@ -126,15 +132,27 @@ struct Panel {
 };
 
 // `quarters` where the count starts: within the day's range the drops fill as the count moves;
-// past it (as in the desktop bench, after its many glasses) they are full already.
+// past it (as in the desktop bench, after its many glasses) they are full already. The count is
+// set back after each glass, outside the measure, so that every glass starts there.
 void glassUntilIdle(benchmark::State& state) {
     Panel panel(state.range(0));
-    const std::size_t wakes = panel.clock.wakes();
-    for (auto _ : state)
+    const std::int64_t start = panel.model.panel().quarters;
+    long long paints = 0;
+    std::size_t wakes = 0;
+    for (auto _ : state) {
+        const long long paintsBefore = panel.counts.paints;
+        const std::size_t wakesBefore = panel.clock.wakes();
         panel.recordGlass();
+        paints += panel.counts.paints - paintsBefore;
+        wakes += panel.clock.wakes() - wakesBefore;
+        state.PauseTiming();
+        panel.model.setQuarters(start);
+        panel.clock.advance(1);
+        state.ResumeTiming();
+    }
     const double glasses = double(state.iterations());
-    state.counters["paints"] = double(panel.counts.paints) / glasses;
-    state.counters["wakes"] = double(panel.clock.wakes() - wakes) / glasses;
+    state.counters["paints"] = double(paints) / glasses;
+    state.counters["wakes"] = double(wakes) / glasses;
 }
 BENCHMARK(glassUntilIdle)->Arg(4)->Arg(200)->Unit(benchmark::kMillisecond);
 
