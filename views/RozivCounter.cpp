@@ -266,10 +266,13 @@ ui::Node RozivCounter::body() const {
                 [state, counts, texts = headerTexts(state, *format, env)](double shown) {
                     return header(state, *counts, texts, false, shown);
                 },
-                [upper = state.upperRange, host = env.host,
-                 side = dropSide(font(KestraFont::heading).qfont(env.typeSize))](double shown) {
-                    return quartersOnTheWay(shown, upper,
-                                            side * (host ? host->displayScale() : 1.0));
+                // The scale as this build found it: the rounding is kept by the window's
+                // animations, which the window's context holds, so holding the context here
+                // would keep both alive for good.
+                [upper = state.upperRange,
+                 pixels = dropSide(font(KestraFont::heading).qfont(env.typeSize)) *
+                          (env.host ? env.host->displayScale() : 1.0)](double shown) {
+                    return quartersOnTheWay(shown, upper, pixels);
                 });
         }
 

@@ -420,4 +420,30 @@ TEST_F(ViewsTest, EveryFrameOfTheDropsFillingShowsSomethingNew) {
     EXPECT_EQ(same, 0);
 }
 
+// The window's context holds the count's animation and what rounds it on the way: nothing the
+// counter hands it may hold the context in turn, or a closed panel's state is never freed.
+TEST_F(ViewsTest, AClosedPanelFreesItsStateAfterTheCountMoved) {
+    auto state = plainState();
+    RecordingViewModel model(state);
+    std::weak_ptr<ui::HostContext> context;
+    {
+        ui::Host host(
+            [&] {
+                return ui::withEnvironment([&](const ui::Environment& env) {
+                    context = env.host;
+                    return ui::Node(MenuView(model));
+                });
+            },
+            shipped(), clock);
+        host.resize(int(panelWidth), 600);
+        host.show();
+        settle();
+        state.quarters += 4;
+        model.publish(state);
+        settle();
+        clock.advance(0.1);
+    }
+    EXPECT_TRUE(context.expired());
+}
+
 } // namespace
