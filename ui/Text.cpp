@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
 #include <memory>
@@ -92,14 +93,23 @@ ShapedLine::Piece shapedPiece(const QString& text, const QFont& font,
     return piece;
 }
 
-// The outlines' reach of the line's glyphs about the baseline, from every piece.
+// The outlines' reach of the line's glyphs about the baseline, from every piece. Glyph by
+// glyph: a run's own bounds are its font's ascent and descent, which an accent over a capital
+// can rise past.
 void measureInk(ShapedLine& line) {
     QRectF ink;
     for (const ShapedLine::Piece& piece : line.pieces) {
         if (!piece.layout)
             continue;
-        for (const QGlyphRun& run : piece.layout->glyphRuns())
-            ink |= run.boundingRect().translated(0, -piece.ascent);
+        // The layout's first line has its baseline at the piece's ascent.
+        const QPointF baseline(0, piece.ascent);
+        for (const QGlyphRun& run : piece.layout->glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                ink |= font.boundingRect(glyphs[i]).translated(positions[i] - baseline);
+        }
     }
     line.inkTop = ink.top();
     line.inkBottom = ink.bottom();

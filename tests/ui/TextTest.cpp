@@ -6,6 +6,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPainter>
 
 using namespace ui;
 
@@ -176,6 +177,36 @@ TEST_F(TextTest, TextRolesUseInterAtPixelSizes) {
         EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Inter"));
     }
     EXPECT_GT(Font{TextStyle::body}.qfont(TypeSize::accessibility3).pixelSize(), 13);
+}
+
+// A window paints in bands: a text cut by a band's edge shows every glyph whole, the accents
+// that rise above its capitals too.
+TEST_F(TextTest, ATextPaintedInTwoBandsShowsWhatOnePaintShows) {
+    for (const QString& words : {QStringLiteral("Ǻ Ḯ Ấp Ỗ"), QStringLiteral("Hello, glass")}) {
+        SCOPED_TRACE(words.toStdString());
+        const Layout layout(verbatim(words).font({TextStyle::largeTitle, FontWeight::bold}),
+                            environment(), {});
+        const QSize size = layout.size().toSize() + QSize(0, 16);
+        const auto paint = [&](std::optional<int> split) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.translate(0, 8); // room for what rises above the line
+            if (!split) {
+                layout.paint(painter);
+                return image;
+            }
+            for (const QRect& band :
+                 {QRect(0, -8, size.width(), *split + 8), QRect(0, *split, size.width(), 64)}) {
+                painter.setClipRect(band);
+                layout.paint(painter);
+            }
+            return image;
+        };
+        const QImage whole = paint(std::nullopt);
+        for (int split = -8; split < size.height() - 8; ++split)
+            EXPECT_EQ(paint(split), whole) << "split at row " << split;
+    }
 }
 
 } // namespace
