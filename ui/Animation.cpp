@@ -44,6 +44,13 @@ double Animation::totalDuration() const {
     return -std::log(springSettled) / (damping * omega);
 }
 
+double Animation::overshoot() const {
+    if (curve != Curve::spring || damping >= 1.0)
+        return 0;
+    // The first peak of an underdamped spring, its largest.
+    return std::exp(-damping * std::numbers::pi / std::sqrt(1 - damping * damping));
+}
+
 double Animation::progress(double elapsed) const {
     const double total = totalDuration();
     if (total <= 0 || elapsed >= total)
@@ -165,7 +172,11 @@ double AnimationStore::reach(const QString& identity, Channel channel) const {
     const auto found = transitions_.find({identity, channel});
     if (found == transitions_.end())
         return 1;
-    return std::max({1.0, std::fabs(found->second.from), std::fabs(found->second.to)});
+    const Transition& t = found->second;
+    // A spring that bounces passes its target once, by the most it ever does.
+    const double overshoot = t.animation ? t.animation->overshoot() : 0;
+    const double past = t.to + (t.to - t.from) * overshoot;
+    return std::max({1.0, std::fabs(t.from), std::fabs(t.to), std::fabs(past)});
 }
 
 bool AnimationStore::layoutRunning() const {

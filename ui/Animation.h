@@ -28,6 +28,9 @@ struct Animation {
     // Progress from 0 to 1 after `elapsed` seconds; 1 once done.
     double progress(double elapsed) const;
     double totalDuration() const;
+    // How far past 1 the progress goes at most, as a share of the way (0 but for a spring
+    // that bounces).
+    double overshoot() const;
 };
 
 // Running animations of one window, keyed by the identity of the node that shows them, so they

@@ -144,12 +144,6 @@ public:
     }
 
 private:
-    // Where the clip lets only straight rows of the shape through, the part of them inside the
-    // clip with a margin, which the fill draws in place of the whole outline; nothing where the
-    // clip shows none of the frame. The engine works through every row of a path however few the
-    // clip shows, and a window paints in bands of a few rows (a window's ground and a card are
-    // filled once a band). The rows a pixel inside the clip lies in hold the same edges either
-    // way, so it takes the same coverage. None when the whole outline is to be filled.
     // Whether `rect` lies on whole device pixels under the painter's transform.
     static bool onWholePixels(const QPainter& painter, const QRectF& rect) {
         const QTransform device = painter.deviceTransform();
@@ -161,6 +155,12 @@ private:
                whole(mapped.bottom());
     }
 
+    // Where the clip lets only straight rows of the shape through, the part of them inside the
+    // clip with a margin, which the fill draws in place of the whole outline; nothing where the
+    // clip shows none of the frame. The engine works through every row of a path however few the
+    // clip shows, and a window paints in bands of a few rows (a window's ground and a card are
+    // filled once a band). The rows a pixel inside the clip lies in hold the same edges either
+    // way, so it takes the same coverage. None when the whole outline is to be filled.
     std::optional<QRectF> clippedFill(const QPainter& painter, const QRectF& frame) const {
         const std::optional<QRectF> clip = clipWithMargin(painter);
         if (!clip || clip->isEmpty())

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/FakeClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -62,6 +63,28 @@ TEST(AnimationStore, ForgetsIdentitiesThatLeft) {
     EXPECT_FALSE(store.framesUntilChange(1.0 / 60).has_value());
     // Seen afresh: no transition from the old value.
     EXPECT_EQ(store.value("gone", AnimationStore::Channel::opacity, 1, Animation::linear(1)), 1);
+}
+
+// A scale's repaint reaches as far as the scale takes its content, a bouncing spring's first
+// swing past its target included.
+TEST(AnimationStore, AScalesReachHoldsEverySizeItPassesThrough) {
+    for (const double damping : {1.0, 0.6, 0.3}) {
+        SCOPED_TRACE(damping);
+        DewlightPlatform::FakeClock clock;
+        AnimationStore store(clock);
+        const Animation spring = Animation::spring(0.5, damping);
+        store.value("a", AnimationStore::Channel::scale, 1, spring);
+        store.value("a", AnimationStore::Channel::scale, 2, spring);
+        const double reach = store.reach("a", AnimationStore::Channel::scale);
+        double largest = 0;
+        for (double t = 0; t <= spring.totalDuration() + 0.1; t += 0.002) {
+            largest =
+                std::max(largest, store.value("a", AnimationStore::Channel::scale, 2, spring));
+            clock.advance(0.002);
+        }
+        EXPECT_GE(reach, largest - 1e-9);
+        EXPECT_LT(reach, largest + 0.01); // and not much further
+    }
 }
 
 TEST(Animation, ACriticallyDampedSpringSettlesWithoutOvershoot) {
