@@ -1,6 +1,6 @@
 // Pictures of the menu panel for the demonstration state and each "--snapshot-state" variant,
 // and of the start-up failure view, at scale 2 in both schemes, compared with their references;
-// and no text in them is cut where it may wrap.
+// no text in them is cut where it may wrap; and painting them in a window wakes no other thread.
 #include "ViewsFixture.h"
 #include "kit/windows/FixedWindowContent.h"
 #include "kit/windows/KestraSnapshotWindow.h"
@@ -11,6 +11,9 @@
 #include "views/RozivStartupFailure.h"
 #include "views/SettingsCard.h"
 #include "views/WelcomeView.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace DewlightViews;
 
@@ -156,6 +159,42 @@ TEST_F(ViewsTest, SettingsAndWelcomePicturesInBothSchemes) {
                                 QStringLiteral("snapshot/%1-%2@2x").arg(name, schemeName(scheme))));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The threads of Qt's pools, by the name Qt gives them.
+int pooledThreads() {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        count += name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)";
+    }
+    return count;
+}
+
+// The raster engine hands a fill of many rows to Qt's thread pool, whose threads would then
+// wake on every frame for microseconds of work each: a window painted whole, in each view and
+// scheme, starts none.
+TEST_F(ViewsTest, PaintingAWholeWindowStartsNoPoolThread) {
+    const auto calendar = DewlightPlatform::Calendar::gregorian(zone);
+    RozivSnapshotModel model({QStringLiteral("dewlight")}, calendar);
+    const std::pair<ui::Node, double> views[] = {
+        {MenuView(model), panelWidth},
+        {KestraUI::onWindowGround(SettingsCard(model)), 560},
+        {KestraUI::onWindowGround(WelcomeView(model, 1)), 560},
+        {KestraUI::onWindowGround(WelcomeView(model, 2)), 560},
+    };
+    const int before = pooledThreads();
+    for (const auto& [view, width] : views)
+        for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+            const auto host = window([view = view] { return view; }, shipped(scheme), width);
+            host->repaint();
+        }
+    EXPECT_EQ(pooledThreads(), before);
 }
 
 } // namespace
