@@ -126,11 +126,7 @@ void Host::commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed) 
     context_->endPass([&](const QString& identity) { return present.contains(identity); });
     match();
     updateHover(pointer_);
-    if (changed) {
-        update(*changed | focusIndicatorMoved(indicator));
-    } else {
-        update();
-    }
+    paintAgain(changed ? *changed | focusIndicatorMoved(indicator) : QRegion(rect()));
     scheduleFrame();
 }
 
@@ -197,14 +193,14 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
         if (!before) {
             // Gone, or its size changed: the whole tree is laid out again (the caller does it);
             // what was built here so far is painted again all the same.
-            update(changed);
+            paintAgain(changed);
             return false;
         }
         changed |= changedInk(*before, *findIdentity(layout_->root(), identity),
                               ancestorsOf(layout_->root(), identity));
         built.push_back(identity);
     }
-    update(changed);
+    paintAgain(changed);
     return true;
 }
 
@@ -215,7 +211,7 @@ bool Host::settleInPlace(const std::vector<AnimationStore::Moved>& moved) {
     // What the pass over the tree keeps for identities that left it goes at the next layout.
     match();
     updateHover(pointer_);
-    update(focusIndicatorMoved(indicator));
+    paintAgain(focusIndicatorMoved(indicator));
     return true;
 }
 
@@ -233,7 +229,7 @@ void Host::animationFrame() {
         });
     if (!numbers) {
         // Opacity, scale and bounce move only pixels: the tree stays as it is.
-        update(paintedBy(layout_->root(), moved));
+        paintAgain(paintedBy(layout_->root(), moved));
     } else if (animations.layoutRunning() ? rebuildMovingNumbers(moved) : settleInPlace(moved)) {
         // Done: only the numbers' own parts were built again, and once they rest the pass over
         // the tree that waited for them has run.
@@ -251,11 +247,21 @@ void Host::animationFrame() {
             commit(std::move(next), changed);
         } else {
             layout_ = std::move(next);
-            update(changed);
+            paintAgain(changed);
         }
     }
     framing_ = false;
+    // Painted now, not posted: a posted paint wakes the event loop once more on every frame.
+    if (!framePainted_.isEmpty())
+        repaint(std::exchange(framePainted_, QRegion()));
     scheduleFrame();
+}
+
+void Host::paintAgain(const QRegion& region) {
+    if (framing_)
+        framePainted_ |= region;
+    else
+        update(region);
 }
 
 void Host::match() {
@@ -344,7 +350,7 @@ void Host::moveFocus(const QString& stop, Qt::FocusReason reason) {
                 QAccessibleEvent focus(child, QAccessible::Focus);
                 QAccessible::updateAccessibility(&focus);
             }
-    update();
+    paintAgain(rect());
 }
 
 void Host::matchAccessibility() {

@@ -110,6 +110,9 @@ private:
     // One frame of the running animations: lays out again only for a moving number, and paints
     // only what moved.
     void animationFrame();
+    // Asks for `region` to be painted again; within an animation frame it is painted at the
+    // frame's end, in the same turn of the event loop.
+    void paintAgain(const QRegion& region);
     // Builds the parts of the moving numbers again where they stand and repaints them; false
     // when one is gone from the tree or its size changed.
     bool rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved);
@@ -171,6 +174,7 @@ private:
     double lastFrame_ = 0;          // on the animations' clock
     double frameDue_ = 0;           // when frame_ fires, on the animations' clock
     bool framing_ = false;
+    QRegion framePainted_; // what the frame being run paints at its end
 
     std::vector<AccessibleNode> accessible_;
     mutable QHash<QString, QAccessible::Id> accessibleIds_;
