@@ -121,9 +121,11 @@ void Host::commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed) 
         changed = changedInk(layout_->root(), next->root());
     const std::optional<QPainterPath> indicator = layout_ ? focusIndicator() : std::nullopt;
     layout_ = std::move(next);
-    QSet<QString> present;
-    visit(layout_->root(), [&](const Element& e) { present.insert(e.identity); });
-    context_->endPass([&](const QString& identity) { return present.contains(identity); });
+    // Looked up along the identity's path: a set of every identity in the tree cost more than
+    // the few identities that keep state.
+    context_->endPass([&](const QString& identity) {
+        return findIdentity(layout_->root(), identity) != nullptr;
+    });
     match();
     updateHover(pointer_);
     paintAgain(changed ? *changed | focusIndicatorMoved(indicator) : QRegion(rect()));
