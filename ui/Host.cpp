@@ -355,9 +355,22 @@ void Host::moveFocus(const QString& stop, Qt::FocusReason reason) {
     paintAgain(rect());
 }
 
+const std::vector<AccessibleNode>& Host::accessibleNodes() const {
+    if (accessibleStale_) {
+        accessible_ = accessibilityTree(layout_->root());
+        accessibleStale_ = false;
+    }
+    return accessible_;
+}
+
 void Host::matchAccessibility() {
+    if (!QAccessible::isActive() && accessibleIds_.isEmpty()) {
+        accessibleStale_ = true;
+        return;
+    }
     const std::vector<AccessibleNode> before =
         std::exchange(accessible_, accessibilityTree(layout_->root()));
+    accessibleStale_ = false;
     QSet<QString> present;
     firstAccessible(accessible_, [&](const AccessibleNode& node) {
         present.insert(node.identity);
@@ -386,11 +399,11 @@ void Host::matchAccessibility() {
 }
 
 const AccessibleNode* Host::accessibleNode(const QString& identity) const {
-    return findAccessible(accessible_, identity);
+    return findAccessible(accessibleNodes(), identity);
 }
 
 const AccessibleNode* Host::accessibleParent(const QString& identity) const {
-    return firstAccessible(accessible_, [&](const AccessibleNode& n) {
+    return firstAccessible(accessibleNodes(), [&](const AccessibleNode& n) {
         return std::any_of(n.children.begin(), n.children.end(),
                            [&](const AccessibleNode& child) { return child.identity == identity; });
     });
@@ -399,7 +412,7 @@ const AccessibleNode* Host::accessibleParent(const QString& identity) const {
 const AccessibleNode* Host::focusedAccessible() const {
     if (focused_.isEmpty())
         return nullptr;
-    return firstAccessible(accessible_, [&](const AccessibleNode& n) {
+    return firstAccessible(accessibleNodes(), [&](const AccessibleNode& n) {
         return n.role != AccessibleNode::Role::group && isWithin(n.identity, focused_);
     });
 }

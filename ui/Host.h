@@ -59,7 +59,7 @@ public:
 
     const Layout* layout() const { return layout_.get(); }
     // The elements assistive technology reads, outermost first; a group holds its own.
-    const std::vector<AccessibleNode>& accessibleNodes() const { return accessible_; }
+    const std::vector<AccessibleNode>& accessibleNodes() const;
     // The element standing for `identity` at any depth, or none.
     const AccessibleNode* accessibleNode(const QString& identity) const;
     // The group that holds the element; none when the window holds it directly.
@@ -176,7 +176,10 @@ private:
     bool framing_ = false;
     QRegion framePainted_; // what the frame being run paints at its end
 
-    std::vector<AccessibleNode> accessible_;
+    // Built when read while no assistive technology listens and none has read an element: it
+    // is then told nothing, and the tree would be built on each layout for no one.
+    mutable std::vector<AccessibleNode> accessible_;
+    mutable bool accessibleStale_ = false;
     mutable QHash<QString, QAccessible::Id> accessibleIds_;
 };
 
