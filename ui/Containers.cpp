@@ -91,6 +91,7 @@ public:
     void paint(QPainter& painter, const Element& self) const override {
         painter.save();
         painter.setClipRect(self.frame, Qt::IntersectClip);
+        const ClipCulling culling(painter);
         paintChildren(painter, self);
         paintIndicator(painter, self);
         painter.restore();

@@ -88,9 +88,27 @@ void NodeImpl::paintElement(QPainter& painter, const Element& element) {
     // A picture painted in bands clips each one: without this, every text, symbol and bezel
     // would be drawn once per band, and every container entered. A container's ink holds
     // whatever its children draw, also where they overflow it.
-    if (painter.hasClipping() && !painter.clipBoundingRect().intersects(inkBounds(element)))
+    if (!ClipCulling::mayShow(painter, element))
         return;
     element.node->paint(painter, element);
+}
+
+thread_local ClipCulling::Bounds ClipCulling::current_;
+
+ClipCulling::ClipCulling(const QPainter& painter) : outer_(current_) {
+    current_ = painter.hasClipping()
+                   ? Bounds{&painter, painter.deviceTransform().mapRect(painter.clipBoundingRect())}
+                   : Bounds{};
+}
+
+ClipCulling::~ClipCulling() {
+    current_ = outer_;
+}
+
+bool ClipCulling::mayShow(const QPainter& painter, const Element& element) {
+    // Compared in device pixels, where the clip was found: the painter maps the ink there.
+    return current_.painter != &painter ||
+           painter.deviceTransform().mapRect(inkBounds(element)).intersects(current_.device);
 }
 
 Element buildElement(const Node& node, std::shared_ptr<const Environment> environment,

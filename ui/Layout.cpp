@@ -55,6 +55,7 @@ void Layout::paint(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    const ClipCulling culling(painter);
     root_.node->paint(painter, root_);
     painter.restore();
 }

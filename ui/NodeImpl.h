@@ -94,6 +94,29 @@ protected:
     static void paintElement(QPainter& painter, const Element& element);
 };
 
+// While it lives, painting an element with `painter` skips what lies wholly outside the
+// painter's clip as it stands now: what a layout paints within a band, or a node within the
+// frame it clips to. The clip is asked once, where asking it for every element cost more than
+// many elements' drawing. A clip set later may only narrow it.
+class ClipCulling {
+public:
+    explicit ClipCulling(const QPainter& painter);
+    ~ClipCulling();
+    ClipCulling(const ClipCulling&) = delete;
+    ClipCulling& operator=(const ClipCulling&) = delete;
+
+    // Whether the element's ink may meet the clip of the painter in effect.
+    static bool mayShow(const QPainter& painter, const Element& element);
+
+private:
+    struct Bounds {
+        const QPainter* painter = nullptr;
+        QRectF device;
+    };
+    static thread_local Bounds current_;
+    Bounds outer_;
+};
+
 // Offset of a box of size `inner` aligned inside `outer`.
 QPointF alignedOffset(QSizeF outer, QSizeF inner, Alignment alignment);
 
