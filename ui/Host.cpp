@@ -253,10 +253,12 @@ void Host::animationFrame() {
         }
     }
     framing_ = false;
+    // The next frame goes on from before this paint reads the animations: one that comes to
+    // rest while it is painted is painted once more, at rest.
+    scheduleFrame();
     // Painted now, not posted: a posted paint wakes the event loop once more on every frame.
     if (!framePainted_.isEmpty())
         repaint(std::exchange(framePainted_, QRegion()));
-    scheduleFrame();
 }
 
 void Host::paintAgain(const QRegion& region) {
