@@ -25,10 +25,18 @@ QSizeF size(Axis main, double along, double across) {
     return main == Axis::horizontal ? QSizeF(along, across) : QSizeF(across, along);
 }
 
-// Where the children of one stack go for one proposal.
+// Where the children of one stack go for one proposal, and what each asked on the way there:
+// one list, where a list per value was an allocation each on every measure.
 struct Plan {
-    std::vector<ProposedSize> proposals;
-    std::vector<QPointF> offsets;
+    struct Child {
+        ProposedSize proposal;
+        QPointF offset;
+        Dimensions dimensions;
+        // What the child asks along the stack's axis.
+        double minimum = 0, flexibility = 0, priority = 0;
+        bool spacer = false;
+    };
+    std::vector<Child> children;
     Dimensions total;
 };
 
@@ -58,7 +66,8 @@ public:
     void place(Element& self) const override {
         const Plan p = plan(self, self.proposal);
         for (std::size_t i = 0; i < self.children.size(); ++i)
-            self.children[i].place(self.frame.topLeft() + p.offsets[i], p.proposals[i]);
+            self.children[i].place(self.frame.topLeft() + p.children[i].offset,
+                                   p.children[i].proposal);
     }
 
 private:
@@ -68,31 +77,24 @@ private:
         Plan result;
         if (n == 0)
             return result;
-        result.proposals.resize(n);
-        std::vector<Dimensions> dims(n);
+        auto& planned = result.children;
+        planned.resize(n);
         const std::optional<double> main = offered.along(axis_);
         const std::optional<double> across = offered.along(other(axis_));
         const double spacing = spacing_ * double(n - 1);
 
         if (!main) {
             for (std::size_t i = 0; i < n; ++i) {
-                result.proposals[i] = proposal(axis_, std::nullopt, across);
-                dims[i] = kids[i].measure(result.proposals[i]);
+                planned[i].proposal = proposal(axis_, std::nullopt, across);
+                planned[i].dimensions = kids[i].measure(planned[i].proposal);
             }
         } else {
             // Children with a higher priority are served first; lower ones keep their minimum
             // in reserve. Within a priority the least flexible child is served first, and
             // spacers last: a text beside a spacer wraps only once the spacer is down to its
             // minimum, not when an even share would be too small for it.
-            // What each child asks, in one list: a list per value was an allocation each on
-            // every measure.
-            struct Claim {
-                double minimum = 0, flexibility = 0, priority = 0;
-                bool spacer = false;
-            };
-            std::vector<Claim> claims(n);
             for (std::size_t i = 0; i < n; ++i) {
-                Claim& c = claims[i];
+                Plan::Child& c = planned[i];
                 c.minimum = kids[i].measure(proposal(axis_, 0.0, across)).along(axis_);
                 const double maximum =
                     kids[i].measure(proposal(axis_, infinity, across)).along(axis_);
@@ -103,37 +105,37 @@ private:
             std::vector<std::size_t> order(n);
             std::iota(order.begin(), order.end(), 0);
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                if (claims[a].priority != claims[b].priority)
-                    return claims[a].priority > claims[b].priority;
-                if (claims[a].spacer != claims[b].spacer)
-                    return !claims[a].spacer;
-                return claims[a].flexibility < claims[b].flexibility;
+                if (planned[a].priority != planned[b].priority)
+                    return planned[a].priority > planned[b].priority;
+                if (planned[a].spacer != planned[b].spacer)
+                    return !planned[a].spacer;
+                return planned[a].flexibility < planned[b].flexibility;
             });
             double minimums = 0;
-            for (const Claim& c : claims)
+            for (const Plan::Child& c : planned)
                 minimums += c.minimum;
             double remaining = std::max(0.0, *main - spacing) - minimums;
             for (std::size_t start = 0; start < n;) {
                 std::size_t end = start;
                 double spacersMinimum = 0; // what the group's spacers keep back from the others
                 std::size_t others = 0;    // children of the group that are not spacers
-                while (end < n && claims[order[end]].priority == claims[order[start]].priority) {
+                while (end < n && planned[order[end]].priority == planned[order[start]].priority) {
                     const std::size_t i = order[end++];
-                    remaining += claims[i].minimum;
-                    if (claims[i].spacer)
-                        spacersMinimum += claims[i].minimum;
+                    remaining += planned[i].minimum;
+                    if (planned[i].spacer)
+                        spacersMinimum += planned[i].minimum;
                     else
                         ++others;
                 }
                 for (std::size_t k = start; k < end; ++k) {
-                    const std::size_t i = order[k];
+                    Plan::Child& c = planned[order[k]];
                     const std::size_t served = k - start;
                     const double share =
-                        claims[i].spacer ? remaining / double(end - k)
-                                         : (remaining - spacersMinimum) / double(others - served);
-                    result.proposals[i] = proposal(axis_, std::max(0.0, share), across);
-                    dims[i] = kids[i].measure(result.proposals[i]);
-                    remaining -= dims[i].along(axis_);
+                        c.spacer ? remaining / double(end - k)
+                                 : (remaining - spacersMinimum) / double(others - served);
+                    c.proposal = proposal(axis_, std::max(0.0, share), across);
+                    c.dimensions = kids[order[k]].measure(c.proposal);
+                    remaining -= c.dimensions.along(axis_);
                 }
                 start = end;
             }
@@ -144,7 +146,8 @@ private:
         const bool baseline =
             axis_ == Axis::horizontal && cross_ == int(VerticalAlignment::firstTextBaseline);
         double crossSize = 0, above = 0, below = 0;
-        for (const Dimensions& d : dims) {
+        for (const Plan::Child& c : planned) {
+            const Dimensions& d = c.dimensions;
             crossSize = std::max(crossSize, d.along(crossAxis));
             const double b = d.firstBaseline.value_or(d.size.height());
             above = std::max(above, b);
@@ -153,11 +156,10 @@ private:
         if (baseline)
             crossSize = above + below;
 
-        result.offsets.resize(n);
         double along = 0;
         std::optional<double> firstBaseline;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Dimensions& d = dims[i];
+        for (Plan::Child& c : planned) {
+            const Dimensions& d = c.dimensions;
             const double extent = d.along(crossAxis);
             double offset = 0;
             if (baseline) {
@@ -167,9 +169,9 @@ private:
             } else if (cross_ == 2) { // trailing or bottom
                 offset = crossSize - extent;
             }
-            result.offsets[i] = point(axis_, along, offset);
+            c.offset = point(axis_, along, offset);
             if (!firstBaseline && d.firstBaseline)
-                firstBaseline = result.offsets[i].y() + *d.firstBaseline;
+                firstBaseline = c.offset.y() + *d.firstBaseline;
             along += d.along(axis_) + spacing_;
         }
         if (baseline)
