@@ -168,8 +168,8 @@ TEST_F(KeyboardTest, TheWelcomeSteps) {
         {"Ctrl+Shift+W does not", {"Ctrl+Shift+W"}, {}, ""},
     };
     run(
-        "welcome", [](RecordingViewModel& model) { return WelcomeView(model, 1); }, 560, true,
-        cases);
+        "welcome", [](RecordingViewModel& model) { return WelcomeView(model, 1); }, windowWidth,
+        true, cases);
 }
 
 TEST_F(KeyboardTest, ThePreferences) {
@@ -183,8 +183,8 @@ TEST_F(KeyboardTest, ThePreferences) {
         {"Ctrl+W closes", {"Ctrl+W"}, {}, "", true},
     };
     run(
-        "preferences", [](RecordingViewModel& model) { return SettingsCard(model); }, 560, true,
-        cases);
+        "preferences", [](RecordingViewModel& model) { return SettingsCard(model); }, windowWidth,
+        true, cases);
 }
 
 // The erase confirmation, asked from the preferences: neither button is a default action, so
@@ -209,7 +209,7 @@ TEST_F(KeyboardTest, TheEraseConfirmation) {
         SCOPED_TRACE(c.name);
         RecordingViewModel model({}, plainPreferences());
         KestraUI::FixedNativeWindow frame([&] { return SettingsCard(model); }, keyed(), clock,
-                                          QSize(560, 900));
+                                          QSize(int(windowWidth), 900));
         frame.closesWithCommandW = true;
         frame.show();
         settle();
@@ -274,7 +274,7 @@ TEST_F(KeyboardTest, FocusPictures) {
         EXPECT_TRUE(
             DewlightTest::matchesReference(panel->grab().toImage(), "views/panel-focus-" + suffix));
 
-        auto welcome = window([&] { return WelcomeView(model, 1); }, shipped(scheme), 560);
+        auto welcome = window([&] { return WelcomeView(model, 1); }, shipped(scheme), windowWidth);
         for (int i = 0; i < 3; ++i)
             key(*welcome, Qt::Key_Tab);
         settle();

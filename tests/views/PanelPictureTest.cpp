@@ -135,7 +135,6 @@ namespace {
 
 // The settings card and both welcome steps over the demonstration model, at the window's width.
 TEST_F(ViewsTest, SettingsAndWelcomePicturesInBothSchemes) {
-    constexpr double windowWidth = 560;
     const auto calendar = DewlightPlatform::Calendar::gregorian(zone);
     RozivSnapshotModel model({QStringLiteral("dewlight")}, calendar);
     const std::pair<const char*, ui::Node> views[] = {
@@ -184,9 +183,9 @@ TEST_F(ViewsTest, PaintingAWholeWindowStartsNoPoolThread) {
     RozivSnapshotModel model({QStringLiteral("dewlight")}, calendar);
     const std::pair<ui::Node, double> views[] = {
         {MenuView(model), panelWidth},
-        {KestraUI::onWindowGround(SettingsCard(model)), 560},
-        {KestraUI::onWindowGround(WelcomeView(model, 1)), 560},
-        {KestraUI::onWindowGround(WelcomeView(model, 2)), 560},
+        {KestraUI::onWindowGround(SettingsCard(model)), windowWidth},
+        {KestraUI::onWindowGround(WelcomeView(model, 1)), windowWidth},
+        {KestraUI::onWindowGround(WelcomeView(model, 2)), windowWidth},
     };
     const int before = pooledThreads();
     for (const auto& [view, width] : views)

@@ -17,12 +17,10 @@ namespace S = SettingsCardStyle;
 
 namespace {
 
-constexpr double pageWidth = 560;
-
 class SettingsCardTest : public ViewsTest {
 protected:
     std::unique_ptr<ui::Host> show() {
-        return window([this] { return SettingsCard(model); }, keyed(), pageWidth);
+        return window([this] { return SettingsCard(model); }, keyed(), windowWidth);
     }
     static QMenu* open(ui::Host& host, const QString& id) {
         click(host, centre(host, id));
@@ -186,7 +184,7 @@ TEST_F(SettingsCardTest, TheEraseConfirmationSendsExactlyOneEraseOrNothing) {
 TEST_F(SettingsCardTest, MenuAndConfirmationPictures) {
     for (const ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
         const QString suffix = scheme == ui::ColorScheme::light ? "light" : "dark";
-        auto host = window([this] { return SettingsCard(model); }, shipped(scheme), pageWidth);
+        auto host = window([this] { return SettingsCard(model); }, shipped(scheme), windowWidth);
         QMenu* menu = open(*host, S::glassId);
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(DewlightTest::matchesReference(menu->grab().toImage(), "views/menu-" + suffix));
@@ -210,7 +208,7 @@ TEST_F(SettingsCardTest, WhileErasingTheButtonRestsAndSaysSo) {
         auto state = plainPreferences();
         state.isErasing = erasing;
         model.publish(state);
-        const ui::Layout layout = lay(SettingsCard(model), keyed(), pageWidth);
+        const ui::Layout layout = lay(SettingsCard(model), keyed(), windowWidth);
         const auto tree = ui::accessibilityTree(layout.root());
         const auto* button = accessible(tree, "Erase…");
         ASSERT_NE(button, nullptr);
@@ -220,8 +218,8 @@ TEST_F(SettingsCardTest, WhileErasingTheButtonRestsAndSaysSo) {
 }
 
 TEST_F(SettingsCardTest, TheSectionsComeInOrderAtThePageWidth) {
-    const ui::Layout layout = lay(SettingsCard(model), keyed(), pageWidth);
-    EXPECT_DOUBLE_EQ(layout.size().width(), pageWidth);
+    const ui::Layout layout = lay(SettingsCard(model), keyed(), windowWidth);
+    EXPECT_DOUBLE_EQ(layout.size().width(), windowWidth);
     double lastY = -1;
     for (const QString text :
          {"Preferences", "General", "Open at Login", "Your workday", "Start", "End", "Days",
@@ -239,7 +237,7 @@ TEST_F(SettingsCardTest, TheSectionsComeInOrderAtThePageWidth) {
 
 TEST_F(SettingsCardTest, ShowsNothingOnceItsModelIsGone) {
     auto gone = std::make_unique<RecordingViewModel>(RozivPanelState{}, plainPreferences());
-    auto host = window([view = SettingsCard(*gone)] { return view; }, keyed(), pageWidth);
+    auto host = window([view = SettingsCard(*gone)] { return view; }, keyed(), windowWidth);
     EXPECT_NE(host->layout()->find(QString(S::eraseId)), nullptr);
     gone.reset();
     host->rebuild();

@@ -16,6 +16,8 @@ class ViewsTest : public KitTest {
 public:
     static constexpr const char* zone = "America/New_York";
     static constexpr double panelWidth = 368;
+    // The width of the settings and welcome window.
+    static constexpr double windowWidth = 560;
 
     // Keys filled in, no table.
     static ui::Environment keyed(ui::ColorScheme scheme = ui::ColorScheme::light);

@@ -14,7 +14,6 @@ using KestraUI::WelcomeStepState;
 
 namespace {
 
-constexpr double pageWidth = 560;
 const QString unsaved = "Your latest change was not saved. Repeat the entry or action, or choose "
                         "the setting again.";
 const QString permissionText = "Allow silent notifications to receive reminders during your "
@@ -26,9 +25,9 @@ const QString noService = "No notification service answered on this desktop, so 
 class WelcomeViewTest : public ViewsTest {
 protected:
     std::unique_ptr<ui::Host> show(int step = 1) {
-        return window([this, step] { return WelcomeView(model, step); }, keyed(), pageWidth);
+        return window([this, step] { return WelcomeView(model, step); }, keyed(), windowWidth);
     }
-    ui::Layout layFor(int step) { return lay(WelcomeView(model, step), keyed(), pageWidth); }
+    ui::Layout layFor(int step) { return lay(WelcomeView(model, step), keyed(), windowWidth); }
     // Presses the button that reads `title`.
     static void press(ui::Host& host, const QString& title) {
         const auto* button = accessible(host.accessibleNodes(), title);
