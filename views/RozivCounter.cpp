@@ -91,16 +91,16 @@ ui::Animation quartersAnimation() {
     return ui::Animation::spring(0.5, 1.0);
 }
 
-// The count on its way, rounded to what the header can show apart: whole quarters once every
-// drop is full, where only the rounded count still changes; else steps that move a drop's fill
+// The count on its way, rounded to what the drops can show apart: steps that move a drop's fill
 // by one of the `dropPixels` device pixels of its height, the least a drop can show (the fill
-// is cut on whole pixels), so that no frame draws what the last one drew.
-double quartersOnTheWay(double quarters, std::int64_t upperRange, double dropPixels) {
+// is cut on whole pixels), so that no frame draws what the last one drew. Past the last drop
+// every count draws the same full grid.
+double dropsOnTheWay(double quarters, std::int64_t upperRange, double dropPixels) {
     const double full = 4.0 * double(std::max<std::int64_t>(upperRange, 1));
     if (quarters >= full)
-        return std::round(quarters);
+        return full;
     const double pixelsPerQuarter = std::max(1.0, dropPixels / 4);
-    return std::round(quarters * pixelsPerQuarter) / pixelsPerQuarter;
+    return std::min(full, std::round(quarters * pixelsPerQuarter) / pixelsPerQuarter);
 }
 
 // What one row adds for the undo group: its click count when the group is of the row's kind.
@@ -204,28 +204,33 @@ private:
     std::optional<std::pair<std::int64_t, ui::LocalizedText>> last_;
 };
 
-// The count, the drops and the context line, drawn for `shown` quarters while the count moves.
-ui::Node header(const RozivPanelState& state, CountTexts& counts, const HeaderTexts& texts,
-                bool reduceMotion, double shown) {
-    const ui::LocalizedText count = counts(std::llround(shown));
+// The count in words, for the quarters it shows.
+ui::Node countText(CountTexts& counts, double shown) {
+    return KestraUI::Text(counts(std::llround(shown)))
+        .node()
+        .font(font(KestraFont::heading).withMonospacedDigits())
+        // The drop grid reads the count; the text would say it twice.
+        .accessibilityHidden();
+}
+
+// The drops, filled for the quarters they show.
+ui::Node drops(const RozivPanelState& state, const HeaderTexts& texts, bool reduceMotion,
+               double shown) {
     ui::Node grid = dropGrid(shown, state.upperRange)
                         .padding(ui::EdgeInsets::vertical(4))
                         .accessibility({.label = texts.spoken, .ignoreChildren = true});
-    if (!reduceMotion)
-        grid = grid.bounceEffect(state.feedbackRevision);
+    return reduceMotion ? grid : grid.bounceEffect(state.feedbackRevision);
+}
 
+// The count, the drops and the context line.
+ui::Node header(const RozivPanelState& state, const HeaderTexts& texts, ui::Node count,
+                ui::Node drops) {
     ui::Node line = KestraUI::Text(texts.context).node().fixedSize(false, true);
     line = state.moment
                ? line.font(font(KestraFont::detailSemibold))
                : line.font(font(KestraFont::detail)).foreground(KestraUI::BrandPalette::muted);
-
-    return ui::vstack({KestraUI::Text(count)
-                           .node()
-                           .font(font(KestraFont::heading).withMonospacedDigits())
-                           // The drop grid reads the count; the text would say it twice.
-                           .accessibilityHidden()
-                           .id(CounterPart::count),
-                       grid.id(CounterPart::drops), line.id(CounterPart::context)},
+    return ui::vstack({std::move(count).id(CounterPart::count),
+                       std::move(drops).id(CounterPart::drops), line.id(CounterPart::context)},
                       ui::HorizontalAlignment::leading, 4)
         .padding(ui::EdgeInsets{0, 8, 8, 8});
 }
@@ -255,25 +260,37 @@ ui::Node RozivCounter::body() const {
         const auto calendar = calendarOf(env);
         // Shared by the header, which may be built again on each frame while the count moves.
         const auto format = std::make_shared<const RozivFormat>(env.locale, *calendar);
-        ui::Node top;
         const auto counts = std::make_shared<CountTexts>(format);
+        const auto texts = std::make_shared<const HeaderTexts>(headerTexts(state, *format, env));
+        const double quarters = double(state.quarters);
+        ui::Node top;
         if (env.reduceMotion) {
-            top = header(state, *counts, headerTexts(state, *format, env), true,
-                         double(state.quarters));
+            top = header(state, *texts, countText(*counts, quarters),
+                         drops(state, *texts, true, quarters));
         } else {
-            top = ui::animatedNumber(
-                double(state.quarters), quartersAnimation(),
-                [state, counts, texts = headerTexts(state, *format, env)](double shown) {
-                    return header(state, *counts, texts, false, shown);
+            // The text and the drops move apart: each is built again only for a value it shows
+            // differently, the text for whole quarters, the drops for a pixel of a fill.
+            // The scale is as this build found it: the rounding is kept by the window's
+            // animations, which the window's context holds, so holding the context here
+            // would keep both alive for good.
+            const double pixels = dropSide(font(KestraFont::heading).qfont(env.typeSize)) *
+                                  (env.host ? env.host->displayScale() : 1.0);
+            ui::Node count = ui::animatedNumber(
+                quarters, quartersAnimation(),
+                [counts](double shown) {
+                    // As wide as the header whatever it says: a text built again in place
+                    // keeps its frame.
+                    return countText(*counts, shown)
+                        .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()});
                 },
-                // The scale as this build found it: the rounding is kept by the window's
-                // animations, which the window's context holds, so holding the context here
-                // would keep both alive for good.
-                [upper = state.upperRange,
-                 pixels = dropSide(font(KestraFont::heading).qfont(env.typeSize)) *
-                          (env.host ? env.host->displayScale() : 1.0)](double shown) {
-                    return quartersOnTheWay(shown, upper, pixels);
+                [](double shown) { return std::round(shown); });
+            ui::Node grid = ui::animatedNumber(
+                quarters, quartersAnimation(),
+                [state, texts](double shown) { return drops(state, *texts, false, shown); },
+                [upper = state.upperRange, pixels](double shown) {
+                    return dropsOnTheWay(shown, upper, pixels);
                 });
+            top = header(state, *texts, std::move(count), std::move(grid));
         }
 
         // The alignment feedback on each new drink has no counterpart on a Linux desktop: no
