@@ -23,6 +23,9 @@ DewlightScene::DewlightScene(DewlightApp& app, DewlightPlatform::PanelWindow& pa
 
     // The panel animates on the run's clock, which the tray scene was given.
     auto* host = new ui::Host([this] { return panelView(); }, environment_, tray_.clock());
+    // The view paints every pixel of the window (see panelView): Qt need not fill the window's
+    // ground first, once more on each animation frame.
+    host->setAttribute(Qt::WA_OpaquePaintEvent);
     host_ = host;
     panel_.setContent(host);
     host->rebuild();
