@@ -9,6 +9,8 @@ namespace ui {
 namespace {
 // A spring counts as settled once within this fraction of its distance.
 constexpr double springSettled = 0.001;
+// How closely the instant a rounded number comes to rest is found, in seconds.
+constexpr double settlePrecision = 1e-6;
 } // namespace
 
 Animation Animation::spring(double response, double damping) {
@@ -78,7 +80,28 @@ double Animation::progress(double elapsed) const {
 }
 
 bool AnimationStore::moving(const Transition& t, double at) const {
-    return t.animation && at - t.start < t.animation->totalDuration();
+    return t.animation && at - t.start < t.settles;
+}
+
+double AnimationStore::restsAfter(const Transition& t) {
+    const double total = t.animation->totalDuration();
+    if (!t.onTheWay || t.animation->overshoot() > 0)
+        return total;
+    // On a curve that never passes its target, the rounded value, once it shows what the target
+    // shows, shows it until the end: the number rests from then, and no frame waits for a tail
+    // of the curve that draws nothing new.
+    const double atRest = t.onTheWay(t.to);
+    const auto rests = [&](double elapsed) {
+        return t.onTheWay(t.from + (t.to - t.from) * t.animation->progress(elapsed)) == atRest;
+    };
+    if (rests(0))
+        return 0;
+    double before = 0, after = total;
+    while (after - before > settlePrecision) {
+        const double middle = (before + after) / 2;
+        (rests(middle) ? after : before) = middle;
+    }
+    return after;
 }
 
 double AnimationStore::value(const QString& identity, Channel channel, double target,
@@ -92,9 +115,17 @@ double AnimationStore::value(const QString& identity, Channel channel, double ta
         t.shown = target;
         return target;
     }
-    if (target != t.to)
+    const bool restarted = target != t.to;
+    if (restarted)
         t = {position(t, at), target, at, animation, 0};
     t.onTheWay = onTheWay;
+    // Found again while it moves: the rounding changes with the window's scale.
+    if (t.animation && (restarted || moving(t, at))) {
+        t.settles = channel == Channel::number ? restsAfter(t) : t.animation->totalDuration();
+        // Rounded, no value on the way would show anything new: the target is shown at once.
+        if (t.settles <= 0)
+            t.animation.reset();
+    }
     t.shown = shownAt(t, at);
     return t.shown;
 }
@@ -119,8 +150,10 @@ double AnimationStore::pulse(const QString& identity, long long trigger,
         t = {0, 0, at, std::nullopt, trigger};
         return 0;
     }
-    if (trigger != t.trigger)
+    if (trigger != t.trigger) {
         t = {0, 1, at, animation, trigger};
+        t.settles = animation->totalDuration();
+    }
     if (!moving(t, at))
         return 0;
     return std::sin(std::numbers::pi *
@@ -136,8 +169,7 @@ std::optional<int> AnimationStore::framesUntilChange(double frameSeconds) const 
         int frames = 1;
         if (key.second == Channel::number) {
             // Steps on until the frame that shows something new; the last one is at rest.
-            const int last =
-                int(std::ceil((t.start + t.animation->totalDuration() - at) / frameSeconds));
+            const int last = int(std::ceil((t.start + t.settles - at) / frameSeconds));
             while (frames < last && (!first || frames < *first)) {
                 const double then = at + frames * frameSeconds;
                 if (shownAt(t, then) != t.shown)
@@ -157,7 +189,7 @@ std::vector<AnimationStore::Moved> AnimationStore::movedSince(double since) cons
     std::vector<Moved> moved;
     const double at = now();
     for (const auto& [key, t] : transitions_) {
-        if (!t.animation || t.start + t.animation->totalDuration() <= since)
+        if (!t.animation || t.start + t.settles <= since)
             continue;
         // While it moves, a number's view is built again only for a number it did not show
         // yet; once at rest it counts once more, for the pass over the tree that waits for it.

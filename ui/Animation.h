@@ -46,7 +46,8 @@ public:
     // The value to show now. Without an animation (reduce motion, or none asked for) the target is
     // shown at once. The first time an identity asks, its target is shown without a transition.
     // `onTheWay` rounds the value shown while it moves (never the target) to what its view can
-    // show apart.
+    // show apart, never less for a larger value. A number comes to rest once its rounded value
+    // is the target's for good.
     double value(const QString& identity, Channel channel, double target,
                  const std::optional<Animation>& animation,
                  const std::function<double(double)>& onTheWay = {});
@@ -88,9 +89,12 @@ private:
         std::optional<Animation> animation;
         long long trigger = 0;
         std::function<double(double)> onTheWay = {};
-        double shown = 0; // what value() last answered
+        double shown = 0;   // what value() last answered
+        double settles = 0; // seconds after `start` when it comes to rest
     };
     bool moving(const Transition& t, double at) const;
+    // Seconds after its start when a transition comes to rest.
+    static double restsAfter(const Transition& t);
     double position(const Transition& t, double at) const;
     double shownAt(const Transition& t, double at) const;
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -102,7 +103,8 @@ TEST(Animation, ACriticallyDampedSpringSettlesWithoutOvershoot) {
 }
 
 // A number rounded on its way counts as moved only for a value its view did not show yet, and
-// once more at rest, where it shows its exact target.
+// once more at rest, where it shows its exact target. It rests as soon as it shows what its
+// target shows for good.
 TEST(AnimationStore, ARoundedNumberMovesOnlyWhenItsRoundedValueChanges) {
     struct Step {
         double advance;
@@ -125,11 +127,10 @@ TEST(AnimationStore, ARoundedNumberMovesOnlyWhenItsRoundedValueChanges) {
           {0.1, false, 2.5}}},
         {"at its target before the end",
          2,
-         {{0.3, true, 1},  // 0.6
-          {0.5, true, 2},  // 1.6
-          {0.1, false, 2}, // 1.8
-          {0.3, true, 2},  // at rest: once more
-          {0.1, false, 2}}},
+         {{0.3, true, 1},    // 0.6
+          {0.5, true, 2},    // 1.6: at rest since 1.5
+          {0.1, false, 2},   // 1.8
+          {0.3, false, 2}}}, // the end of the curve: nothing more
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +153,28 @@ TEST(AnimationStore, ARoundedNumberMovesOnlyWhenItsRoundedValueChanges) {
     }
 }
 
+// A spring that passes its target shows values beyond it on the way back: it rests only at the
+// end of its curve, however early its rounded value first reaches the target's.
+TEST(AnimationStore, ARoundedNumberOnASpringThatPassesItsTargetRestsAtTheEnd) {
+    DewlightPlatform::FakeClock clock;
+    AnimationStore store(clock);
+    const Animation bouncy = Animation::spring(0.5, 0.3);
+    const auto number = [&] {
+        return store.value("n", AnimationStore::Channel::number, 2, bouncy,
+                           [](double v) { return std::round(v); });
+    };
+    store.value("n", AnimationStore::Channel::number, 0, bouncy);
+    std::set<double> shown{number()};
+    double elapsed = 0;
+    while (store.layoutRunning()) {
+        clock.advance(1.0 / 60);
+        elapsed += 1.0 / 60;
+        shown.insert(number());
+    }
+    EXPECT_TRUE(shown.contains(3)) << "it passes its target";
+    EXPECT_GE(elapsed, bouncy.totalDuration());
+}
+
 // A frame is asked for only where it has something to draw: at once while anything moves by
 // painting, for a rounded number at the first frame that shows another value, or at rest.
 TEST(AnimationStore, FramesUntilChangeSkipFramesThatShowNothingNew) {
@@ -168,7 +191,9 @@ TEST(AnimationStore, FramesUntilChangeSkipFramesThatShowNothingNew) {
         {"nothing moves", 0, whole, false, std::nullopt},
         {"a number shown exactly", 2, {}, false, 1},
         {"a rounded number: 0.25 still shows 0, 0.5 shows 1", 2, whole, false, 2},
-        {"a rounded number that shows nothing new until it rests", 0.4, whole, false, 8},
+        {"a rounded number that would show nothing new rests at once", 0.4, whole, false,
+         std::nullopt},
+        {"a rounded number that shows nothing new until it rests", 0.6, whole, false, 7},
         {"a fade beside it", 0.4, whole, true, 1},
     };
     for (const Case& c : cases) {

@@ -448,8 +448,9 @@ TEST_F(HostTest, ARoundedMovingNumberIsBuiltOnlyForValuesItHasNotShown) {
     shown.clear();
     const std::size_t wakes = clock.wakes();
     clock.advance(1.1);
-    // Once more at rest, where the whole tree is laid out and handled.
-    EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4, 4}));
+    // The last value is shown at rest, where the whole tree is laid out and handled: no frame
+    // waits for the end of a curve that draws nothing new.
+    EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4}));
     // The frames in between would show nothing new: the process sleeps through them.
     EXPECT_EQ(clock.wakes() - wakes, shown.size());
     EXPECT_EQ(clock.pendingSleeps(), 0u);
