@@ -188,25 +188,9 @@ HeaderTexts headerTexts(const RozivPanelState& state, const RozivFormat& format,
             contextLine(state, format)};
 }
 
-// The count's text for the quarters shown, formatted again only when they change: the moving
-// count asks on every frame and stays on most values for many frames.
-class CountTexts {
-public:
-    explicit CountTexts(std::shared_ptr<const RozivFormat> format) : format_(std::move(format)) {}
-    const ui::LocalizedText& operator()(std::int64_t quarters) {
-        if (!last_ || last_->first != quarters)
-            last_.emplace(quarters, format_->countText(quarters));
-        return last_->second;
-    }
-
-private:
-    std::shared_ptr<const RozivFormat> format_;
-    std::optional<std::pair<std::int64_t, ui::LocalizedText>> last_;
-};
-
 // The count in words, for the quarters it shows.
-ui::Node countText(CountTexts& counts, double shown) {
-    return KestraUI::Text(counts(std::llround(shown)))
+ui::Node countText(const RozivFormat& format, double shown) {
+    return KestraUI::Text(format.countText(std::llround(shown)))
         .node()
         .font(font(KestraFont::heading).withMonospacedDigits())
         // The drop grid reads the count; the text would say it twice.
@@ -258,14 +242,13 @@ ui::Node RozivDrop::body() const {
 ui::Node RozivCounter::body() const {
     return ui::withEnvironment([state = state, send = send](const ui::Environment& env) {
         const auto calendar = calendarOf(env);
-        // Shared by the header, which may be built again on each frame while the count moves.
+        // Shared by the count's text, which is built again while the count moves.
         const auto format = std::make_shared<const RozivFormat>(env.locale, *calendar);
-        const auto counts = std::make_shared<CountTexts>(format);
         const auto texts = std::make_shared<const HeaderTexts>(headerTexts(state, *format, env));
         const double quarters = double(state.quarters);
         ui::Node top;
         if (env.reduceMotion) {
-            top = header(state, *texts, countText(*counts, quarters),
+            top = header(state, *texts, countText(*format, quarters),
                          drops(state, *texts, true, quarters));
         } else {
             // The text and the drops move apart: each is built again only for a value it shows
@@ -277,10 +260,10 @@ ui::Node RozivCounter::body() const {
                                   (env.host ? env.host->displayScale() : 1.0);
             ui::Node count = ui::animatedNumber(
                 quarters, quartersAnimation(),
-                [counts](double shown) {
+                [format](double shown) {
                     // As wide as the header whatever it says: a text built again in place
                     // keeps its frame.
-                    return countText(*counts, shown)
+                    return countText(*format, shown)
                         .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()});
                 },
                 [](double shown) { return std::round(shown); });
