@@ -121,7 +121,7 @@ double AnimationStore::value(const QString& identity, Channel channel, double ta
     t.onTheWay = onTheWay;
     // Found again while it moves: the rounding changes with the window's scale.
     if (t.animation && (restarted || moving(t, at))) {
-        t.settles = channel == Channel::number ? restsAfter(t) : t.animation->totalDuration();
+        t.settles = restsAfter(t);
         // Rounded, no value on the way would show anything new: the target is shown at once.
         if (t.settles <= 0)
             t.animation.reset();
