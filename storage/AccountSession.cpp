@@ -22,12 +22,15 @@ AccountSession AccountIdentityStore::current() {
         return failedSession;
     const auto token = tokens_.currentToken();
     if (!token) {
-        auto marker = defaults_.text(localKey).value_or(makeAccountMarker());
-        defaults_.setText(localKey, marker);
-        return {marker, false, false};
+        // Asked on every plan: a marker is made only for a computer that has none yet.
+        std::optional<std::string> marker = defaults_.text(localKey);
+        if (!marker) {
+            marker = makeAccountMarker();
+            defaults_.setText(localKey, *marker);
+        }
+        return {*marker, false, false};
     }
 
-    auto candidate = makeAccountMarker();
     const auto archive = tokens_.archive(*token);
     if (!archive)
         return failedSession;
@@ -55,8 +58,8 @@ AccountSession AccountIdentityStore::current() {
         }
     }
     if (!marker) {
-        registry.push_back({*archive, candidate});
-        marker = candidate;
+        marker = makeAccountMarker();
+        registry.push_back({*archive, *marker});
     }
 
     try {
