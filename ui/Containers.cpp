@@ -96,6 +96,7 @@ public:
         paintIndicator(painter, self);
         painter.restore();
     }
+    bool paintsOnlyChildren() const override { return false; } // the indicator
     // Its frame clips the content; the indicator follows the content's frame.
     bool drawsAs(const Element& self, const Element& before) const override {
         return sameFrameAndEnvironment(self, before) &&

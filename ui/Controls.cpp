@@ -118,6 +118,7 @@ public:
         label.place(self.frame.topLeft() + alignedOffset(self.frame.size(), d.size, {}), proposal);
     }
 
+    bool paintsOnlyChildren() const override { return false; } // the bezel
     void paint(QPainter& painter, const Element& self) const override {
         const Environment& env = self.env();
         const bool down = pressed(self) && env.enabled;
@@ -216,6 +217,7 @@ public:
     Dimensions measure(const Element& self, const ProposedSize&) const override {
         return {switchSize(self.env().controlSize), std::nullopt};
     }
+    bool paintsOnlyChildren() const override { return false; } // the track and knob
     void paint(QPainter& painter, const Element& self) const override {
         const Environment& env = self.env();
         painter.save();

@@ -3,8 +3,10 @@
 #include "ui/Node.h"
 #include "ui/NodeImpl.h"
 #include "ui/Repaint.h"
+#include "ui/TreeQuery.h"
 
 #include <QStringBuilder>
+#include <algorithm>
 
 namespace ui {
 
@@ -88,9 +90,38 @@ void NodeImpl::paintElement(QPainter& painter, const Element& element) {
     // A picture painted in bands clips each one: without this, every text, symbol and bezel
     // would be drawn once per band, and every container entered. A container's ink holds
     // whatever its children draw, also where they overflow it.
-    if (!ClipCulling::mayShow(painter, element))
+    if (!ClipCulling::mayShow(painter, element) || PaintSplit::leavesOut(painter, element))
         return;
     element.node->paint(painter, element);
+}
+
+thread_local PaintSplit* PaintSplit::current_ = nullptr;
+
+PaintSplit::PaintSplit(const QPainter& painter, const std::vector<QString>& movers, Part part)
+    : painter_(&painter), movers_(movers), part_(part), outer_(current_) {
+    current_ = this;
+}
+
+PaintSplit::~PaintSplit() {
+    current_ = outer_;
+}
+
+bool PaintSplit::leavesOut(const QPainter& painter, const Element& element) {
+    PaintSplit* split = current_;
+    if (!split || split->painter_ != &painter)
+        return false;
+    if (split->reached_)
+        return split->part_ == Part::under;
+    if (std::find(split->movers_.begin(), split->movers_.end(), element.identity) !=
+        split->movers_.end()) {
+        split->reached_ = true;
+        return split->part_ == Part::under;
+    }
+    if (split->part_ == Part::under)
+        return false;
+    // Before the first mover only its ancestors are entered, for what they set for it.
+    return std::none_of(split->movers_.begin(), split->movers_.end(),
+                        [&](const QString& mover) { return isWithin(mover, element.identity); });
 }
 
 thread_local ClipCulling::Bounds ClipCulling::current_;

@@ -9,8 +9,10 @@
 #include "ui/TextCache.h"
 #include "ui/TreeQuery.h"
 
+#include <QBackingStore>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
 #include <QToolTip>
@@ -28,6 +30,24 @@ constexpr double wheelPixelsPerNotch = 60;
 constexpr double frameSeconds = 0.016;
 // The rows of one band of a repaint, in device pixels (see paintEvent).
 constexpr int bandDeviceRows = 16;
+
+// Paints `region` in bands of rows, `paint` once for each with the painter clipped to it. The
+// raster engine hands a fill that covers more than 95 spans (about one a row) to the thread
+// pool, whose threads then wake for microseconds of work each: bands short enough keep every
+// fill on this thread. Only what meets a band is drawn (see NodeImpl::paintElement); clipping
+// changes no pixel inside it.
+template <typename Paint>
+void paintInBands(QPainter& painter, const QRegion& region, double scale, Paint paint) {
+    const int rows = std::max(1, int(bandDeviceRows / scale));
+    const QRect bounds = region.boundingRect();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        const QRegion band = region & QRect(bounds.left(), top, bounds.width(), rows);
+        if (band.isEmpty())
+            continue;
+        painter.setClipRegion(band);
+        paint();
+    }
+}
 
 bool enabled(const Element& element) {
     return element.env().enabled;
@@ -121,6 +141,7 @@ void Host::commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed) 
         changed = changedInk(layout_->root(), next->root());
     const std::optional<QPainterPath> indicator = layout_ ? focusIndicator() : std::nullopt;
     layout_ = std::move(next);
+    backdrop_.reset();
     // Looked up along the identity's path: a set of every identity in the tree cost more than
     // the few identities that keep state.
     context_->endPass([&](const QString& identity) {
@@ -198,8 +219,14 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
             paintAgain(changed);
             return false;
         }
-        changed |= changedInk(*before, *findIdentity(layout_->root(), identity),
-                              ancestorsOf(layout_->root(), identity));
+        const QRegion rebuilt = changedInk(*before, *findIdentity(layout_->root(), identity),
+                                           ancestorsOf(layout_->root(), identity));
+        // A number built again inside a moving part changes nothing under it.
+        if (backdrop_ && rebuilt.intersects(backdrop_->rect) &&
+            std::none_of(backdrop_->movers.begin(), backdrop_->movers.end(),
+                         [&](const QString& mover) { return isWithin(identity, mover); }))
+            backdrop_.reset();
+        changed |= rebuilt;
         built.push_back(identity);
     }
     paintAgain(changed);
@@ -231,7 +258,10 @@ void Host::animationFrame() {
         });
     if (!numbers) {
         // Opacity, scale and bounce move only pixels: the tree stays as it is.
-        paintAgain(paintedBy(layout_->root(), moved));
+        frameMoversRegion_ = paintedBy(layout_->root(), moved);
+        for (const AnimationStore::Moved& m : moved)
+            frameMovers_.push_back(m.identity);
+        paintAgain(frameMoversRegion_);
     } else if (animations.layoutRunning() ? rebuildMovingNumbers(moved) : settleInPlace(moved)) {
         // Done: only the numbers' own parts were built again, and once they rest the pass over
         // the tree that waited for them has run.
@@ -249,6 +279,7 @@ void Host::animationFrame() {
             commit(std::move(next), changed);
         } else {
             layout_ = std::move(next);
+            backdrop_.reset();
             paintAgain(changed);
         }
     }
@@ -259,6 +290,7 @@ void Host::animationFrame() {
     // Painted now, not posted: a posted paint wakes the event loop once more on every frame.
     if (!framePainted_.isEmpty())
         repaint(std::exchange(framePainted_, QRegion()));
+    frameMovers_.clear();
 }
 
 void Host::paintAgain(const QRegion& region) {
@@ -532,27 +564,72 @@ void Host::paintEvent(QPaintEvent* event) {
                     Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen->setMiterLimit(10);
     }
-    // The raster engine hands a fill that covers more than 95 spans (about one a row) to the
-    // thread pool, whose threads then wake for microseconds of work each: the window is painted
-    // in bands of rows short enough that each fill stays on this thread. Only what meets a band
-    // is drawn (see NodeImpl::paintElement); clipping changes no pixel inside it.
-    const int rows = std::max(1, int(bandDeviceRows / devicePixelRatioF()));
     const QRegion& region = event->region();
-    const QRect bounds = region.boundingRect();
-    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
-        const QRegion band = region & QRect(bounds.left(), top, bounds.width(), rows);
-        if (band.isEmpty())
-            continue;
-        painter.setClipRegion(band);
-        layout_->paint(painter);
-        if (indicator) {
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.strokePath(*indicator, *pen);
-            painter.restore();
-        }
+    // The focus indicator is drawn over the tree: where it shows, the tree is painted whole.
+    const double reach = focusIndicatorLineWidth + 1;
+    const bool indicatorShows =
+        indicator && region.intersects(covering(
+                         indicator->boundingRect().adjusted(-reach, -reach, reach, reach)));
+    if (indicatorShows || frameMovers_.empty() || !paintMoversAlone(painter, region)) {
+        paintInBands(painter, region, devicePixelRatioF(), [&] {
+            layout_->paint(painter);
+            if (indicator) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.strokePath(*indicator, *pen);
+                painter.restore();
+            }
+        });
     }
     scheduleFrame();
+}
+
+bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
+    // Painted now only where the frame asked: a paint that also takes in another change of the
+    // window paints the whole tree.
+    if (!(region - frameMoversRegion_).isEmpty())
+        return false;
+    const double scale = devicePixelRatioF();
+    if (!backdrop_ || backdrop_->movers != frameMovers_ || backdrop_->scale != scale ||
+        !backdrop_->rect.contains(region.boundingRect())) {
+        takeBackdrop(painter, region);
+    } else if (!backdrop_->image.isNull()) {
+        paintInBands(painter, region, scale, [&] {
+            painter.save();
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QRectF(backdrop_->rect), backdrop_->image);
+            painter.restore();
+        });
+    }
+    if (backdrop_->image.isNull())
+        return false;
+    paintInBands(painter, region, scale,
+                 [&] { layout_->paintPart(painter, frameMovers_, PaintSplit::Part::over); });
+    return true;
+}
+
+void Host::takeBackdrop(QPainter& painter, const QRegion& region) {
+    const double scale = devicePixelRatioF();
+    backdrop_ = Backdrop{frameMovers_, region.boundingRect(), scale, QImage()};
+    // Taken from the window's own pixels, where text is drawn as on screen (an image of its own
+    // would draw it in grey only): the view must paint every pixel, into the window's image.
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    QBackingStore* store = backingStore();
+    if (!testAttribute(Qt::WA_OpaquePaintEvent) || !store || device != store->paintDevice() ||
+        device->devType() != QInternal::Image)
+        return;
+    const QRectF pixels(QPointF(mapTo(window(), backdrop_->rect.topLeft())) * scale,
+                        QSizeF(backdrop_->rect.size()) * scale);
+    if (QRectF(pixels.toRect()) != pixels) // a scale that splits pixels
+        return;
+    bool split = true;
+    paintInBands(painter, region, scale, [&] {
+        split = split && layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under);
+    });
+    if (!split)
+        return;
+    backdrop_->image = static_cast<const QImage*>(device)->copy(pixels.toRect());
+    backdrop_->image.setDevicePixelRatio(scale);
 }
 
 std::optional<QPainterPath> Host::focusIndicator() const {

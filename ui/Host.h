@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainterPath>
@@ -142,6 +143,12 @@ private:
     bool activateFocused();
     void setKeyboardUsed(bool used);
     void scheduleFrame();
+    // Paints a frame that moves only painted parts (frameMovers_): them and what lies over
+    // them, over the backdrop of what lies under them, taken on the first such frame. False,
+    // for the caller to paint the whole tree, where it cannot.
+    bool paintMoversAlone(QPainter& painter, const QRegion& region);
+    // Paints what lies under the frame's movers in `region` and keeps those pixels.
+    void takeBackdrop(QPainter& painter, const QRegion& region);
 
     // HostServices (ui/HostWidgets.cpp).
     void keepLineEdit(const Element& field, const TextFieldModel& model, HostPass& pass) override;
@@ -175,6 +182,19 @@ private:
     double frameDue_ = 0;           // when frame_ fires, on the animations' clock
     bool framing_ = false;
     QRegion framePainted_; // what the frame being run paints at its end
+    // What the frame being painted moves by painting alone (a bounce), when nothing else in the
+    // window changes, and where they paint.
+    std::vector<QString> frameMovers_;
+    QRegion frameMoversRegion_;
+    // The window's pixels of what is painted under moving parts (PaintSplit), kept while nothing
+    // of it changes: a frame paints only the parts and what lies over them, not the whole tree.
+    struct Backdrop {
+        std::vector<QString> movers;
+        QRect rect;
+        double scale = 1;
+        QImage image; // none where the parts cannot be painted apart
+    };
+    std::optional<Backdrop> backdrop_;
 
     // Built when read while no assistive technology listens and none has read an element: it
     // is then told nothing, and the tree would be built on each layout for no one.

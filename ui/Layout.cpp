@@ -1,6 +1,7 @@
 #include "ui/Layout.h"
 
 #include "ui/NodeImpl.h"
+#include "ui/Repaint.h"
 #include "ui/TreeQuery.h"
 
 namespace ui {
@@ -51,13 +52,38 @@ std::optional<Element> Layout::rebuildInPlace(const QString& identity) {
     return std::exchange(*old, std::move(fresh));
 }
 
-void Layout::paint(QPainter& painter) const {
+namespace {
+
+// The state every paint of the tree begins in.
+void beginPainting(QPainter& painter) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+}
+
+} // namespace
+
+void Layout::paint(QPainter& painter) const {
+    beginPainting(painter);
     const ClipCulling culling(painter);
     root_.node->paint(painter, root_);
     painter.restore();
+}
+
+bool Layout::paintPart(QPainter& painter, const std::vector<QString>& movers,
+                       PaintSplit::Part part) const {
+    for (const QString& identity : movers)
+        for (const Element* ancestor : ancestorsOf(root_, identity))
+            if (!ancestor->node->paintsOnlyChildren())
+                return false;
+    beginPainting(painter);
+    {
+        const ClipCulling culling(painter);
+        const PaintSplit split(painter, movers, part);
+        root_.node->paint(painter, root_);
+    }
+    painter.restore();
+    return true;
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "ui/Element.h"
 #include "ui/Node.h"
+#include "ui/NodeImpl.h"
 
 #include <QPainter>
 
@@ -21,6 +22,11 @@ public:
     QRectF frame(QStringView id) const;
 
     void paint(QPainter& painter) const;
+    // Paints one part of the tree, split at the first of `movers` (PaintSplit); false, painting
+    // nothing, where the two parts would not give the tree's pixels: an ancestor of a mover
+    // draws something of its own.
+    bool paintPart(QPainter& painter, const std::vector<QString>& movers,
+                   PaintSplit::Part part) const;
 
     // Builds the element standing for `identity` again from its node and places it where it
     // was: for a part whose content changes without moving anything around it. Answers the

@@ -78,6 +78,11 @@ public:
     // How far what the node draws itself may reach past its frame: half a stroke, a glyph's
     // overhang, antialiasing. A node that draws only its children draws nothing there.
     virtual double inkMargin() const { return 8; }
+    // Whether painting it draws nothing of its own, only its children, under a transform, an
+    // opacity or a clip it may set for them; asked of nodes with children. One that also draws
+    // (a bezel, a scroll indicator) says not: a part moving inside it cannot be painted apart
+    // from it (PaintSplit), and the whole tree is painted on each of its frames.
+    virtual bool paintsOnlyChildren() const { return true; }
 
 protected:
     // drawsAs for a node that draws nothing itself and leaves its children's drawing as it is.
@@ -90,8 +95,36 @@ protected:
                              const std::shared_ptr<const Environment>& environment = nullptr,
                              std::optional<std::optional<Axis>> stackAxis = std::nullopt);
     static void paintChildren(QPainter& painter, const Element& self);
-    // Paints one child, unless its ink lies wholly outside the painter's clip.
+    // Paints one child, unless its ink lies wholly outside the painter's clip or a PaintSplit
+    // leaves it out.
     static void paintElement(QPainter& painter, const Element& element);
+
+    friend class Layout;
+};
+
+// While it lives, painting with `painter` paints one of two parts of the tree, split where the
+// first of `movers` is reached in painting order: `under` is what is painted before it, and
+// `over` the movers and all that is painted after them, reached through the movers' ancestors.
+// The second painted over the first gives the whole tree's pixels, provided no ancestor of a
+// mover draws anything of its own (NodeImpl::paintsOnlyChildren).
+class PaintSplit {
+public:
+    enum class Part { under, over };
+    PaintSplit(const QPainter& painter, const std::vector<QString>& movers, Part part);
+    ~PaintSplit();
+    PaintSplit(const PaintSplit&) = delete;
+    PaintSplit& operator=(const PaintSplit&) = delete;
+
+    // Whether the painting in effect leaves the element out; told of every element it paints.
+    static bool leavesOut(const QPainter& painter, const Element& element);
+
+private:
+    const QPainter* painter_;
+    const std::vector<QString>& movers_;
+    Part part_;
+    bool reached_ = false; // painting reached the first mover
+    PaintSplit* outer_;
+    static thread_local PaintSplit* current_;
 };
 
 // While it lives, painting an element with `painter` skips what lies wholly outside the

@@ -105,6 +105,8 @@ struct Panel {
                     .background(ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground()));
             },
             env, clock);
+        // As the app's panel: the view paints every pixel of the window.
+        host->setAttribute(Qt::WA_OpaquePaintEvent);
         host->resize(368, int(std::ceil(host->idealSize(368).height())));
         host->installEventFilter(&counter);
         host->show();

@@ -1,8 +1,10 @@
 // Rebuilds matched by identity: what survives, what appears and disappears, what changed.
 #include "HostFixture.h"
 #include "ui/Controls.h"
+#include "ui/NodeImpl.h"
 #include "ui/Repaint.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <cmath>
 
@@ -320,6 +322,88 @@ TEST_F(HostTest, ABounceRepaintsWhereItTakesItsContentAndNoFurther) {
         EXPECT_TRUE((lifted - region).isEmpty());
         EXPECT_FALSE(region.intersects(frame(*host, u"above").toAlignedRect()));
         EXPECT_FALSE(region.intersects(frame(*host, u"below").toAlignedRect()));
+    }
+}
+
+// The host's frame period.
+constexpr double frameSeconds = 0.016;
+
+// A ground that fills its frame and counts how often it is painted.
+class CountedGround final : public NodeImpl {
+public:
+    explicit CountedGround(int& paints) : paints_(paints) {}
+    Dimensions measure(const Element&, const ProposedSize& offered) const override {
+        return {QSizeF(offered.width.value_or(10), offered.height.value_or(10)), std::nullopt};
+    }
+    void paint(QPainter& painter, const Element& self) const override {
+        ++paints_;
+        painter.fillRect(self.frame, QColor(250, 250, 240));
+    }
+
+private:
+    int& paints_;
+};
+
+// The pixels a window's last paints left in it.
+QImage shown(QWidget& window) {
+    return static_cast<const QImage*>(window.backingStore()->paintDevice())
+        ->convertToFormat(QImage::Format_RGB32);
+}
+
+// While only a bounce moves, its frames paint it, and what lies over it, over the window's own
+// pixels of what lies under it, kept from its first frame: the rest is not painted on every
+// frame, and every frame shows what painting the whole window would. Inside a control that
+// draws itself, the frames paint the whole tree.
+TEST_F(HostTest, ABounceIsPaintedOverWhatLayUnderItWhenItBegan) {
+    struct Case {
+        const char* name;
+        std::function<Node(Node)> around; // what holds the bouncing block
+        bool restPaintedOnce;             // else on every frame that paints
+    };
+    const std::vector<Case> cases{
+        {"alone", [](Node block) { return block; }, true},
+        {"under a badge",
+         [](Node block) {
+             return block.overlay(fill(Shape::capsule(), Color::red()).frame(24, 12));
+         },
+         true},
+        {"in a button", [](Node block) { return button(std::move(block), [] {}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long long trigger = 0;
+        int groundPaints = 0;
+        auto host = makeHost([&] {
+            Node block = fill(Shape::rectangle(), Color::black()).frame(40, 40).id("block");
+            return vstack({verbatim("count"), c.around(block.bounceEffect(trigger).id("bounce")),
+                           verbatim("below")},
+                          HorizontalAlignment::center, 16)
+                .frame(FrameLimits{.maxWidth = infinity, .maxHeight = infinity})
+                .background(Node(std::make_shared<CountedGround>(groundPaints)));
+        });
+        host->setAttribute(Qt::WA_OpaquePaintEvent);
+        settle();
+        PaintLog log;
+        host->installEventFilter(&log);
+        trigger = 1;
+        host->rebuild();
+        settle();
+        int framesPainting = 0;
+        int framesPaintingTheRest = 0;
+        // On each frame's own instant, where the whole window is painted as the frame was.
+        for (double t = 0; t < 0.5; t += frameSeconds) {
+            const int ground = groundPaints;
+            const std::size_t paints = log.regions.size();
+            clock.advance(frameSeconds);
+            framesPainting += log.regions.size() > paints ? 1 : 0;
+            framesPaintingTheRest += groundPaints > ground ? 1 : 0;
+            const std::size_t painted = log.regions.size();
+            const QImage whole = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown(*host), whole) << "at " << t << " s";
+            log.regions.resize(painted); // the grab's own paint is no frame
+        }
+        EXPECT_GE(framesPainting, 20);
+        EXPECT_EQ(framesPaintingTheRest, c.restPaintedOnce ? 1 : framesPainting);
     }
 }
 
