@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ui {
 
@@ -47,6 +48,24 @@ void paintInBands(QPainter& painter, const QRegion& region, double scale, Paint 
         painter.setClipRegion(band);
         paint();
     }
+}
+
+// Whether anything in `element`, outside the elements `movers` and what they hold, draws: a
+// leaf, or a node that draws more than its children.
+bool drawsOutside(const Element& element, const std::vector<QString>& movers) {
+    if (std::find(movers.begin(), movers.end(), element.identity) != movers.end())
+        return false;
+    if (!element.node->paintsOnlyChildren())
+        return true;
+    bool leaf = true;
+    for (const Element& child : element.children) {
+        if (!child.placed)
+            continue;
+        leaf = false;
+        if (drawsOutside(child, movers))
+            return true;
+    }
+    return leaf;
 }
 
 bool enabled(const Element& element) {
@@ -206,7 +225,14 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
               [](const QString& a, const QString& b) { return a.size() < b.size(); });
     // A number's step that draws nothing new (a count still rounded to the same text) paints
     // nothing; what moved by painting alone (a bounce) is painted all the same.
-    QRegion changed = paintedBy(layout_->root(), movedByPainting(moved));
+    const std::vector<AnimationStore::Moved> painted = movedByPainting(moved);
+    QRegion changed = paintedBy(layout_->root(), painted);
+    if (framing_) {
+        // Only they are painted, over what lies under them, where the numbers drew nothing else.
+        frameMoversRegion_ = changed;
+        for (const AnimationStore::Moved& m : painted)
+            frameMovers_.push_back(m.identity);
+    }
     std::vector<QString> built;
     for (const QString& identity : numbers) {
         if (std::any_of(built.begin(), built.end(),
@@ -217,15 +243,14 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
             // Gone, or its size changed: the whole tree is laid out again (the caller does it);
             // what was built here so far is painted again all the same.
             paintAgain(changed);
+            frameMovers_.clear();
             return false;
         }
-        const QRegion rebuilt = changedInk(*before, *findIdentity(layout_->root(), identity),
-                                           ancestorsOf(layout_->root(), identity));
-        // A number built again inside a moving part changes nothing under it.
-        if (backdrop_ && rebuilt.intersects(backdrop_->rect) &&
-            std::none_of(backdrop_->movers.begin(), backdrop_->movers.end(),
-                         [&](const QString& mover) { return isWithin(identity, mover); }))
-            backdrop_.reset();
+        const Element& after = *findIdentity(layout_->root(), identity);
+        const QRegion rebuilt = changedInk(*before, after, ancestorsOf(layout_->root(), identity));
+        // What lies under the moving parts is kept but where a number drew it anew.
+        if (backdrop_ && drawsOutside(after, backdrop_->movers))
+            backdrop_->stale |= rebuilt & backdrop_->rect;
         changed |= rebuilt;
         built.push_back(identity);
     }
@@ -591,16 +616,15 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
         return false;
     const double scale = devicePixelRatioF();
     if (!backdrop_ || backdrop_->movers != frameMovers_ || backdrop_->scale != scale ||
-        !backdrop_->rect.contains(region.boundingRect())) {
+        !backdrop_->rect.contains(region.boundingRect()) || !(backdrop_->stale - region).isEmpty())
         takeBackdrop(painter, region);
-    } else if (!backdrop_->image.isNull()) {
+    else if (!backdrop_->image.isNull() && renewStale(painter))
         paintInBands(painter, region, scale, [&] {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QRectF(backdrop_->rect), backdrop_->image);
             painter.restore();
         });
-    }
     if (backdrop_->image.isNull())
         return false;
     paintInBands(painter, region, scale,
@@ -608,28 +632,63 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
     return true;
 }
 
-void Host::takeBackdrop(QPainter& painter, const QRegion& region) {
-    const double scale = devicePixelRatioF();
-    backdrop_ = Backdrop{frameMovers_, region.boundingRect(), scale, QImage()};
-    // Taken from the window's own pixels, where text is drawn as on screen (an image of its own
-    // would draw it in grey only): the view must paint every pixel, into the window's image.
+std::optional<Host::WindowPixels> Host::windowPixels(QPainter& painter, const QRect& rect) {
+    // The view must paint every pixel, and into the window's own image: drawn elsewhere, text
+    // is drawn in grey only, and pixels would not match the screen's.
     QPaintDevice* device = painter.paintEngine()->paintDevice();
     QBackingStore* store = backingStore();
     if (!testAttribute(Qt::WA_OpaquePaintEvent) || !store || device != store->paintDevice() ||
         device->devType() != QInternal::Image)
-        return;
-    const QRectF pixels(QPointF(mapTo(window(), backdrop_->rect.topLeft())) * scale,
-                        QSizeF(backdrop_->rect.size()) * scale);
-    if (QRectF(pixels.toRect()) != pixels) // a scale that splits pixels
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(device);
+    const double scale = devicePixelRatioF();
+    const QRectF pixels(QPointF(mapTo(window(), rect.topLeft())) * scale,
+                        QSizeF(rect.size()) * scale);
+    // Copied row by row: whole pixels of four bytes, inside the image.
+    if (QRectF(pixels.toRect()) != pixels || image->depth() != 32 ||
+        !image->rect().contains(pixels.toRect()))
+        return std::nullopt;
+    return WindowPixels{image, pixels.toRect()};
+}
+
+void Host::takeBackdrop(QPainter& painter, const QRegion& region) {
+    backdrop_ = Backdrop{frameMovers_, region.boundingRect(), devicePixelRatioF(), {}, {}};
+    const std::optional<WindowPixels> window = windowPixels(painter, backdrop_->rect);
+    if (!window)
         return;
     bool split = true;
-    paintInBands(painter, region, scale, [&] {
+    paintInBands(painter, region, backdrop_->scale, [&] {
         split = split && layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under);
     });
     if (!split)
         return;
-    backdrop_->image = static_cast<const QImage*>(device)->copy(pixels.toRect());
-    backdrop_->image.setDevicePixelRatio(scale);
+    backdrop_->image = window->image->copy(window->pixels);
+    backdrop_->image.setDevicePixelRatio(backdrop_->scale);
+}
+
+bool Host::renewStale(QPainter& painter) {
+    const QRegion stale = std::exchange(backdrop_->stale, QRegion());
+    if (stale.isEmpty())
+        return true;
+    bool split = true;
+    paintInBands(painter, stale, backdrop_->scale, [&] {
+        split = split && layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under);
+    });
+    const QPoint origin = QPointF(QPointF(backdrop_->rect.topLeft()) * backdrop_->scale).toPoint();
+    for (const QRect& rect : stale) {
+        const std::optional<WindowPixels> window = windowPixels(painter, rect);
+        if (!split || !window) {
+            backdrop_->image = QImage();
+            return false;
+        }
+        const QRect from = window->pixels;
+        const QPoint to = QPointF(QPointF(rect.topLeft()) * backdrop_->scale).toPoint() - origin;
+        for (int row = 0; row < from.height(); ++row)
+            std::memcpy(backdrop_->image.scanLine(to.y() + row) + std::size_t(to.x()) * 4,
+                        window->image->constScanLine(from.y() + row) + std::size_t(from.x()) * 4,
+                        std::size_t(from.width()) * 4);
+    }
+    return true;
 }
 
 std::optional<QPainterPath> Host::focusIndicator() const {

@@ -149,6 +149,16 @@ private:
     bool paintMoversAlone(QPainter& painter, const QRegion& region);
     // Paints what lies under the frame's movers in `region` and keeps those pixels.
     void takeBackdrop(QPainter& painter, const QRegion& region);
+    // Paints what lies under the movers where the backdrop is stale and keeps it; false, with
+    // the backdrop dropped, where it cannot.
+    bool renewStale(QPainter& painter);
+    // The window's image this widget paints into and `rect`'s device pixels in it; none where
+    // the widget paints elsewhere or `rect` does not lie on whole pixels.
+    struct WindowPixels {
+        QImage* image;
+        QRect pixels;
+    };
+    std::optional<WindowPixels> windowPixels(QPainter& painter, const QRect& rect);
 
     // HostServices (ui/HostWidgets.cpp).
     void keepLineEdit(const Element& field, const TextFieldModel& model, HostPass& pass) override;
@@ -192,7 +202,8 @@ private:
         std::vector<QString> movers;
         QRect rect;
         double scale = 1;
-        QImage image; // none where the parts cannot be painted apart
+        QImage image;  // none where the parts cannot be painted apart
+        QRegion stale; // where a number drew what lies under them anew since
     };
     std::optional<Backdrop> backdrop_;
 

@@ -350,33 +350,62 @@ QImage shown(QWidget& window) {
         ->convertToFormat(QImage::Format_RGB32);
 }
 
-// While only a bounce moves, its frames paint it, and what lies over it, over the window's own
+// While a bounce moves, its frames paint it, and what lies over it, over the window's own
 // pixels of what lies under it, kept from its first frame: the rest is not painted on every
-// frame, and every frame shows what painting the whole window would. Inside a control that
-// draws itself, the frames paint the whole tree.
-TEST_F(HostTest, ABounceIsPaintedOverWhatLayUnderItWhenItBegan) {
+// frame, and every frame shows what painting the whole window would. A number that changes
+// under it is painted again there; inside a control that draws itself, the frames paint the
+// whole tree.
+TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
+    enum class Rest { paintedOnce, paintedOnSomeFrames, paintedOnEveryFrame };
+    const auto block = [](long long trigger) {
+        return fill(Shape::rectangle(), Color::black())
+            .frame(40, 40)
+            .bounceEffect(trigger)
+            .id("bounce");
+    };
+    // A count that moves on while the bounce runs.
+    const auto count = [](double target, std::function<Node(Node)> shown) {
+        return animatedNumber(
+            target, Animation::linear(0.3),
+            [shown](double value) { return shown(verbatim(QString::number(value))); },
+            [](double value) { return std::round(value); });
+    };
     struct Case {
         const char* name;
-        std::function<Node(Node)> around; // what holds the bouncing block
-        bool restPaintedOnce;             // else on every frame that paints
+        std::function<Node(long long trigger, double target)> part;
+        Rest rest;
     };
     const std::vector<Case> cases{
-        {"alone", [](Node block) { return block; }, true},
+        {"alone", [&](long long trigger, double) { return block(trigger); }, Rest::paintedOnce},
         {"under a badge",
-         [](Node block) {
-             return block.overlay(fill(Shape::capsule(), Color::red()).frame(24, 12));
+         [&](long long trigger, double) {
+             return block(trigger).overlay(fill(Shape::capsule(), Color::red()).frame(24, 12));
          },
-         true},
-        {"in a button", [](Node block) { return button(std::move(block), [] {}); }, false},
+         Rest::paintedOnce},
+        {"in a button", [&](long long trigger, double) { return button(block(trigger), [] {}); },
+         Rest::paintedOnEveryFrame},
+        {"holding a moving count",
+         [&](long long trigger, double target) {
+             return count(target, [trigger](Node text) {
+                 return std::move(text).frame(60, 30).bounceEffect(trigger).id("bounce");
+             });
+         },
+         Rest::paintedOnce},
+        {"under a moving count",
+         [&](long long trigger, double target) {
+             return vstack({count(target, [](Node text) { return std::move(text).frame(60, 14); }),
+                            block(trigger)},
+                           HorizontalAlignment::center, 0);
+         },
+         Rest::paintedOnSomeFrames},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         long long trigger = 0;
+        double target = 0;
         int groundPaints = 0;
         auto host = makeHost([&] {
-            Node block = fill(Shape::rectangle(), Color::black()).frame(40, 40).id("block");
-            return vstack({verbatim("count"), c.around(block.bounceEffect(trigger).id("bounce")),
-                           verbatim("below")},
+            return vstack({verbatim("count"), c.part(trigger, target), verbatim("below")},
                           HorizontalAlignment::center, 16)
                 .frame(FrameLimits{.maxWidth = infinity, .maxHeight = infinity})
                 .background(Node(std::make_shared<CountedGround>(groundPaints)));
@@ -386,6 +415,7 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLayUnderItWhenItBegan) {
         PaintLog log;
         host->installEventFilter(&log);
         trigger = 1;
+        target = 9;
         host->rebuild();
         settle();
         int framesPainting = 0;
@@ -403,7 +433,18 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLayUnderItWhenItBegan) {
             log.regions.resize(painted); // the grab's own paint is no frame
         }
         EXPECT_GE(framesPainting, 20);
-        EXPECT_EQ(framesPaintingTheRest, c.restPaintedOnce ? 1 : framesPainting);
+        switch (c.rest) {
+        case Rest::paintedOnce:
+            EXPECT_EQ(framesPaintingTheRest, 1);
+            break;
+        case Rest::paintedOnSomeFrames:
+            EXPECT_GT(framesPaintingTheRest, 1);
+            EXPECT_LT(framesPaintingTheRest, framesPainting);
+            break;
+        case Rest::paintedOnEveryFrame:
+            EXPECT_EQ(framesPaintingTheRest, framesPainting);
+            break;
+        }
     }
 }
 
