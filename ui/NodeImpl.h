@@ -98,8 +98,6 @@ protected:
     // Paints one child, unless its ink lies wholly outside the painter's clip or a PaintSplit
     // leaves it out.
     static void paintElement(QPainter& painter, const Element& element);
-
-    friend class Layout;
 };
 
 // While it lives, painting with `painter` paints one of two parts of the tree, split where the
