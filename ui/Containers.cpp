@@ -36,6 +36,7 @@ public:
         return drawsNothingItself(self, before);
     }
     double inkMargin() const override { return 0; }
+    bool paintsOnlyChildren() const override { return true; }
 
 private:
     // The first child whose ideal size on the constrained axes fits the offer; else the last.
@@ -96,7 +97,6 @@ public:
         paintIndicator(painter, self);
         painter.restore();
     }
-    bool paintsOnlyChildren() const override { return false; } // the indicator
     // Its frame clips the content; the indicator follows the content's frame.
     bool drawsAs(const Element& self, const Element& before) const override {
         return sameFrameAndEnvironment(self, before) &&

@@ -118,7 +118,6 @@ public:
         label.place(self.frame.topLeft() + alignedOffset(self.frame.size(), d.size, {}), proposal);
     }
 
-    bool paintsOnlyChildren() const override { return false; } // the bezel
     void paint(QPainter& painter, const Element& self) const override {
         const Environment& env = self.env();
         const bool down = pressed(self) && env.enabled;
@@ -217,7 +216,6 @@ public:
     Dimensions measure(const Element& self, const ProposedSize&) const override {
         return {switchSize(self.env().controlSize), std::nullopt};
     }
-    bool paintsOnlyChildren() const override { return false; } // the track and knob
     void paint(QPainter& painter, const Element& self) const override {
         const Environment& env = self.env();
         painter.save();

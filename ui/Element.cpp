@@ -90,7 +90,8 @@ void NodeImpl::paintElement(QPainter& painter, const Element& element) {
     // A picture painted in bands clips each one: without this, every text, symbol and bezel
     // would be drawn once per band, and every container entered. A container's ink holds
     // whatever its children draw, also where they overflow it.
-    if (!ClipCulling::mayShow(painter, element) || PaintSplit::leavesOut(painter, element))
+    const bool shows = ClipCulling::mayShow(painter, element);
+    if (PaintSplit::leavesOut(painter, element, shows) || !shows)
         return;
     element.node->paint(painter, element);
 }
@@ -106,22 +107,26 @@ PaintSplit::~PaintSplit() {
     current_ = outer_;
 }
 
-bool PaintSplit::leavesOut(const QPainter& painter, const Element& element) {
+bool PaintSplit::leavesOut(const QPainter& painter, const Element& element, bool shows) {
     PaintSplit* split = current_;
     if (!split || split->painter_ != &painter)
         return false;
     if (split->reached_)
         return split->part_ == Part::under;
-    if (std::find(split->movers_.begin(), split->movers_.end(), element.identity) !=
-        split->movers_.end()) {
+    const bool mover = std::find(split->movers_.begin(), split->movers_.end(), element.identity) !=
+                       split->movers_.end();
+    const bool holdsMover =
+        mover || std::any_of(split->movers_.begin(), split->movers_.end(),
+                             [&](const QString& m) { return isWithin(m, element.identity); });
+    // The split falls where the first mover comes in painting order, whether or not it shows
+    // within the clip: one part's bands and the other's may be cut differently.
+    if (mover || (holdsMover && !shows)) {
         split->reached_ = true;
         return split->part_ == Part::under;
     }
-    if (split->part_ == Part::under)
-        return false;
-    // Before the first mover only its ancestors are entered, for what they set for it.
-    return std::none_of(split->movers_.begin(), split->movers_.end(),
-                        [&](const QString& mover) { return isWithin(mover, element.identity); });
+    // Before the first mover: under paints it; over enters only the movers' ancestors, for
+    // what they set for them.
+    return split->part_ == Part::over && !holdsMover;
 }
 
 thread_local ClipCulling::Bounds ClipCulling::current_;

@@ -51,9 +51,10 @@ void paintInBands(QPainter& painter, const QRegion& region, double scale, Paint 
 }
 
 // Whether anything in `element`, outside the elements `movers` and what they hold, draws: a
-// leaf, or a node that draws more than its children.
+// leaf but an empty one, or a node that draws more than its children.
 bool drawsOutside(const Element& element, const std::vector<QString>& movers) {
-    if (std::find(movers.begin(), movers.end(), element.identity) != movers.end())
+    if (element.node->isEmpty() ||
+        std::find(movers.begin(), movers.end(), element.identity) != movers.end())
         return false;
     if (!element.node->paintsOnlyChildren())
         return true;
@@ -227,12 +228,10 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
     // nothing; what moved by painting alone (a bounce) is painted all the same.
     const std::vector<AnimationStore::Moved> painted = movedByPainting(moved);
     QRegion changed = paintedBy(layout_->root(), painted);
-    if (framing_) {
-        // Only they are painted, over what lies under them, where the numbers drew nothing else.
-        frameMoversRegion_ = changed;
-        for (const AnimationStore::Moved& m : painted)
-            frameMovers_.push_back(m.identity);
-    }
+    // Only they are painted, over what lies under them, where the numbers drew nothing else.
+    frameMoversRegion_ = changed;
+    for (const AnimationStore::Moved& m : painted)
+        frameMovers_.push_back(m.identity);
     std::vector<QString> built;
     for (const QString& identity : numbers) {
         if (std::any_of(built.begin(), built.end(),
@@ -249,7 +248,8 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
         const Element& after = *findIdentity(layout_->root(), identity);
         const QRegion rebuilt = changedInk(*before, after, ancestorsOf(layout_->root(), identity));
         // What lies under the moving parts is kept but where a number drew it anew.
-        if (backdrop_ && drawsOutside(after, backdrop_->movers))
+        if (backdrop_ &&
+            (drawsOutside(*before, backdrop_->movers) || drawsOutside(after, backdrop_->movers)))
             backdrop_->stale |= rebuilt & backdrop_->rect;
         changed |= rebuilt;
         built.push_back(identity);
@@ -313,8 +313,11 @@ void Host::animationFrame() {
     // rest while it is painted is painted once more, at rest.
     scheduleFrame();
     // Painted now, not posted: a posted paint wakes the event loop once more on every frame.
-    if (!framePainted_.isEmpty())
-        repaint(std::exchange(framePainted_, QRegion()));
+    if (!framePainted_.isEmpty()) {
+        frameAsked_ = std::exchange(framePainted_, QRegion());
+        repaint(frameAsked_);
+    }
+    frameAsked_ = QRegion();
     frameMovers_.clear();
 }
 
@@ -595,6 +598,11 @@ void Host::paintEvent(QPaintEvent* event) {
     const bool indicatorShows =
         indicator && region.intersects(covering(
                          indicator->boundingRect().adjusted(-reach, -reach, reach, reach)));
+    // A paint the frames did not ask for may draw what lies under moving parts anew: a pressed
+    // control, a window uncovered.
+    if (backdrop_ && region.intersects(backdrop_->rect) && !(region - frameAsked_).isEmpty() &&
+        windowImage(painter))
+        backdrop_.reset();
     if (indicatorShows || frameMovers_.empty() || !paintMoversAlone(painter, region)) {
         paintInBands(painter, region, devicePixelRatioF(), [&] {
             layout_->paint(painter);
@@ -615,8 +623,14 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
     if (!(region - frameMoversRegion_).isEmpty())
         return false;
     const double scale = devicePixelRatioF();
+    const std::optional<WindowPixels> window =
+        backdrop_ ? windowPixels(painter, backdrop_->rect) : std::nullopt;
+    // Kept where nothing it was taken with changed: the moving parts, the region the part
+    // under them was painted in, and where the window's image holds it.
     if (!backdrop_ || backdrop_->movers != frameMovers_ || backdrop_->scale != scale ||
-        !backdrop_->rect.contains(region.boundingRect()) || !(backdrop_->stale - region).isEmpty())
+        !(region - backdrop_->covered).isEmpty() || !(backdrop_->stale - region).isEmpty() ||
+        !window || window->pixels != backdrop_->pixels ||
+        window->image->format() != backdrop_->image.format())
         takeBackdrop(painter, region);
     else if (!backdrop_->image.isNull() && renewStale(painter))
         paintInBands(painter, region, scale, [&] {
@@ -632,15 +646,20 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
     return true;
 }
 
+QImage* Host::windowImage(QPainter& painter) {
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    QBackingStore* store = backingStore();
+    if (!store || device != store->paintDevice() || device->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<QImage*>(device);
+}
+
 std::optional<Host::WindowPixels> Host::windowPixels(QPainter& painter, const QRect& rect) {
     // The view must paint every pixel, and into the window's own image: drawn elsewhere, text
     // is drawn in grey only, and pixels would not match the screen's.
-    QPaintDevice* device = painter.paintEngine()->paintDevice();
-    QBackingStore* store = backingStore();
-    if (!testAttribute(Qt::WA_OpaquePaintEvent) || !store || device != store->paintDevice() ||
-        device->devType() != QInternal::Image)
+    QImage* image = windowImage(painter);
+    if (!testAttribute(Qt::WA_OpaquePaintEvent) || !image)
         return std::nullopt;
-    auto* image = static_cast<QImage*>(device);
     const double scale = devicePixelRatioF();
     const QRectF pixels(QPointF(mapTo(window(), rect.topLeft())) * scale,
                         QSizeF(rect.size()) * scale);
@@ -652,10 +671,12 @@ std::optional<Host::WindowPixels> Host::windowPixels(QPainter& painter, const QR
 }
 
 void Host::takeBackdrop(QPainter& painter, const QRegion& region) {
-    backdrop_ = Backdrop{frameMovers_, region.boundingRect(), devicePixelRatioF(), {}, {}};
+    backdrop_ =
+        Backdrop{frameMovers_, region.boundingRect(), region, devicePixelRatioF(), {}, {}, {}};
     const std::optional<WindowPixels> window = windowPixels(painter, backdrop_->rect);
     if (!window)
         return;
+    backdrop_->pixels = window->pixels;
     bool split = true;
     paintInBands(painter, region, backdrop_->scale, [&] {
         split = split && layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under);

@@ -155,10 +155,12 @@ private:
     // The window's image this widget paints into and `rect`'s device pixels in it; none where
     // the widget paints elsewhere or `rect` does not lie on whole pixels.
     struct WindowPixels {
-        QImage* image;
+        QImage* image = nullptr;
         QRect pixels;
     };
     std::optional<WindowPixels> windowPixels(QPainter& painter, const QRect& rect);
+    // The window's image the painter paints into; none when it paints elsewhere (a grab).
+    QImage* windowImage(QPainter& painter);
 
     // HostServices (ui/HostWidgets.cpp).
     void keepLineEdit(const Element& field, const TextFieldModel& model, HostPass& pass) override;
@@ -196,12 +198,15 @@ private:
     // window changes, and where they paint.
     std::vector<QString> frameMovers_;
     QRegion frameMoversRegion_;
+    QRegion frameAsked_; // what the frame being painted asked for
     // The window's pixels of what is painted under moving parts (PaintSplit), kept while nothing
     // of it changes: a frame paints only the parts and what lies over them, not the whole tree.
     struct Backdrop {
         std::vector<QString> movers;
         QRect rect;
+        QRegion covered; // where the part under them was painted, within `rect`
         double scale = 1;
+        QRect pixels;  // `rect` in the window's image
         QImage image;  // none where the parts cannot be painted apart
         QRegion stale; // where a number drew what lies under them anew since
     };

@@ -79,7 +79,7 @@ bool Layout::paintPart(QPainter& painter, const std::vector<QString>& movers,
     beginPainting(painter);
     {
         const ClipCulling culling(painter);
-        const PaintSplit split(painter, movers, part);
+        PaintSplit split(painter, movers, part); // changed as painting passes the movers
         root_.node->paint(painter, root_);
     }
     painter.restore();

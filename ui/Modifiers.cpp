@@ -37,6 +37,7 @@ public:
     // What a modifier changes in its content's drawing (a scale, an opacity) lands within its
     // children's ink, as inkOfChildren says.
     double inkMargin() const override { return 0; }
+    bool paintsOnlyChildren() const override { return true; }
 
 protected:
     Node content_;

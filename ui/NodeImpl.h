@@ -79,10 +79,10 @@ public:
     // overhang, antialiasing. A node that draws only its children draws nothing there.
     virtual double inkMargin() const { return 8; }
     // Whether painting it draws nothing of its own, only its children, under a transform, an
-    // opacity or a clip it may set for them; asked of nodes with children. One that also draws
-    // (a bezel, a scroll indicator) says not: a part moving inside it cannot be painted apart
-    // from it (PaintSplit), and the whole tree is painted on each of its frames.
-    virtual bool paintsOnlyChildren() const { return true; }
+    // opacity or a clip it may set for them; asked of nodes with children. Only a node that
+    // says so lets a part moving inside it be painted apart from the rest (PaintSplit); inside
+    // any other the whole tree is painted on each of the part's frames.
+    virtual bool paintsOnlyChildren() const { return false; }
 
 protected:
     // drawsAs for a node that draws nothing itself and leaves its children's drawing as it is.
@@ -113,8 +113,9 @@ public:
     PaintSplit(const PaintSplit&) = delete;
     PaintSplit& operator=(const PaintSplit&) = delete;
 
-    // Whether the painting in effect leaves the element out; told of every element it paints.
-    static bool leavesOut(const QPainter& painter, const Element& element);
+    // Whether the painting in effect leaves the element out; told of every element it would
+    // paint, and whether it `shows` within the clip (else it is not painted anyway).
+    static bool leavesOut(const QPainter& painter, const Element& element, bool shows);
 
 private:
     const QPainter* painter_;

@@ -62,6 +62,7 @@ public:
         return drawsNothingItself(self, before);
     }
     double inkMargin() const override { return 0; }
+    bool paintsOnlyChildren() const override { return true; }
 
     void place(Element& self) const override {
         const Plan p = plan(self, self.proposal);

@@ -364,16 +364,17 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
             .id("bounce");
     };
     // A count that moves on while the bounce runs.
-    const auto count = [](double target, std::function<Node(Node)> shown) {
+    const auto count = [](double target, std::function<Node(Node text, double value)> shown) {
         return animatedNumber(
             target, Animation::linear(0.3),
-            [shown](double value) { return shown(verbatim(QString::number(value))); },
+            [shown](double value) { return shown(verbatim(QString::number(value)), value); },
             [](double value) { return std::round(value); });
     };
     struct Case {
         const char* name;
         std::function<Node(long long trigger, double target)> part;
         Rest rest;
+        bool pressMidway = false; // the part's centre is pressed while it bounces
     };
     const std::vector<Case> cases{
         {"alone", [&](long long trigger, double) { return block(trigger); }, Rest::paintedOnce},
@@ -386,18 +387,39 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
          Rest::paintedOnEveryFrame},
         {"holding a moving count",
          [&](long long trigger, double target) {
-             return count(target, [trigger](Node text) {
+             return count(target, [trigger](Node text, double) {
                  return std::move(text).frame(60, 30).bounceEffect(trigger).id("bounce");
              });
          },
          Rest::paintedOnce},
         {"under a moving count",
          [&](long long trigger, double target) {
-             return vstack({count(target, [](Node text) { return std::move(text).frame(60, 14); }),
-                            block(trigger)},
-                           HorizontalAlignment::center, 0);
+             return vstack(
+                 {count(target, [](Node text, double) { return std::move(text).frame(60, 14); }),
+                  block(trigger)},
+                 HorizontalAlignment::center, 0);
          },
          Rest::paintedOnSomeFrames},
+        {"holding a moving count that drops its mark",
+         [&](long long trigger, double target) {
+             return count(target, [&, trigger](Node, double value) {
+                 const Node mark = fill(Shape::rectangle(), Color::red());
+                 return hstack({(value < 5 ? mark : Node()).frame(30, 20), block(trigger)},
+                               VerticalAlignment::center, 0);
+             });
+         },
+         Rest::paintedOnSomeFrames},
+        {"over a button pressed meanwhile",
+         [&](long long trigger, double) {
+             return button(verbatim("Press"), [] {})
+                 .buttonStyle(ButtonStyle::bordered)
+                 .frame(120, 60)
+                 .overlay(fill(Shape::capsule(), Color::red())
+                              .frame(24, 12)
+                              .bounceEffect(trigger)
+                              .id("bounce"));
+         },
+         Rest::paintedOnSomeFrames, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,6 +446,8 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
         for (double t = 0; t < 0.5; t += frameSeconds) {
             const int ground = groundPaints;
             const std::size_t paints = log.regions.size();
+            if (c.pressMidway && framesPainting == 10)
+                press(*host, centre(*host, u"bounce"));
             clock.advance(frameSeconds);
             framesPainting += log.regions.size() > paints ? 1 : 0;
             framesPaintingTheRest += groundPaints > ground ? 1 : 0;
