@@ -194,6 +194,13 @@ QRegion Host::paintedBy(const Element& root,
     return region;
 }
 
+void Host::setFrameMovers(const std::vector<AnimationStore::Moved>& painted) {
+    frameMoversRegion_ = paintedBy(layout_->root(), painted);
+    frameMovers_.clear();
+    for (const AnimationStore::Moved& m : painted)
+        frameMovers_.push_back(m.identity);
+}
+
 bool Host::sameIdentities(const Layout& before, const Layout& after) {
     QSet<QString> identities;
     visit(before.root(), [&](const Element& e) { identities.insert(e.identity); });
@@ -226,12 +233,9 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
               [](const QString& a, const QString& b) { return a.size() < b.size(); });
     // A number's step that draws nothing new (a count still rounded to the same text) paints
     // nothing; what moved by painting alone (a bounce) is painted all the same.
-    const std::vector<AnimationStore::Moved> painted = movedByPainting(moved);
-    QRegion changed = paintedBy(layout_->root(), painted);
     // Only they are painted, over what lies under them, where the numbers drew nothing else.
-    frameMoversRegion_ = changed;
-    for (const AnimationStore::Moved& m : painted)
-        frameMovers_.push_back(m.identity);
+    setFrameMovers(movedByPainting(moved));
+    QRegion changed = frameMoversRegion_;
     std::vector<QString> built;
     for (const QString& identity : numbers) {
         if (std::any_of(built.begin(), built.end(),
@@ -283,9 +287,7 @@ void Host::animationFrame() {
         });
     if (!numbers) {
         // Opacity, scale and bounce move only pixels: the tree stays as it is.
-        frameMoversRegion_ = paintedBy(layout_->root(), moved);
-        for (const AnimationStore::Moved& m : moved)
-            frameMovers_.push_back(m.identity);
+        setFrameMovers(moved);
         paintAgain(frameMoversRegion_);
     } else if (animations.layoutRunning() ? rebuildMovingNumbers(moved) : settleInPlace(moved)) {
         // Done: only the numbers' own parts were built again, and once they rest the pass over
@@ -623,6 +625,11 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
     if (!(region - frameMoversRegion_).isEmpty())
         return false;
     const double scale = devicePixelRatioF();
+    // A refusal stands until the layout changes: what made it (an ancestor that draws, pixels
+    // that are not whole, a view that is not opaque) stays with the layout.
+    if (backdrop_ && backdrop_->image.isNull() && backdrop_->movers == frameMovers_ &&
+        backdrop_->scale == scale)
+        return false;
     const std::optional<WindowPixels> window =
         backdrop_ ? windowPixels(painter, backdrop_->rect) : std::nullopt;
     // Kept where nothing it was taken with changed: the moving parts, the region the part
@@ -632,7 +639,7 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
         !window || window->pixels != backdrop_->pixels ||
         window->image->format() != backdrop_->image.format())
         takeBackdrop(painter, region);
-    else if (!backdrop_->image.isNull() && renewStale(painter))
+    else if (renewStale(painter))
         paintInBands(painter, region, scale, [&] {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -674,15 +681,11 @@ void Host::takeBackdrop(QPainter& painter, const QRegion& region) {
     backdrop_ =
         Backdrop{frameMovers_, region.boundingRect(), region, devicePixelRatioF(), {}, {}, {}};
     const std::optional<WindowPixels> window = windowPixels(painter, backdrop_->rect);
-    if (!window)
+    if (!window || !layout_->paintsApart(frameMovers_))
         return;
     backdrop_->pixels = window->pixels;
-    bool split = true;
-    paintInBands(painter, region, backdrop_->scale, [&] {
-        split = split && layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under);
-    });
-    if (!split)
-        return;
+    paintInBands(painter, region, backdrop_->scale,
+                 [&] { layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under); });
     backdrop_->image = window->image->copy(window->pixels);
     backdrop_->image.setDevicePixelRatio(backdrop_->scale);
 }
@@ -691,14 +694,12 @@ bool Host::renewStale(QPainter& painter) {
     const QRegion stale = std::exchange(backdrop_->stale, QRegion());
     if (stale.isEmpty())
         return true;
-    bool split = true;
-    paintInBands(painter, stale, backdrop_->scale, [&] {
-        split = split && layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under);
-    });
+    paintInBands(painter, stale, backdrop_->scale,
+                 [&] { layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under); });
     const QPoint origin = QPointF(QPointF(backdrop_->rect.topLeft()) * backdrop_->scale).toPoint();
     for (const QRect& rect : stale) {
         const std::optional<WindowPixels> window = windowPixels(painter, rect);
-        if (!split || !window) {
+        if (!window) {
             backdrop_->image = QImage();
             return false;
         }

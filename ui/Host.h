@@ -126,6 +126,9 @@ private:
     // Where the moved transitions paint in the tree at `root`: their elements' ink, which
     // holds how far a scale or a bounce takes their content.
     QRegion paintedBy(const Element& root, const std::vector<AnimationStore::Moved>& moved) const;
+    // The frame being run moves `painted` by painting alone (frameMovers_), and paints them
+    // where they paint (frameMoversRegion_).
+    void setFrameMovers(const std::vector<AnimationStore::Moved>& painted);
     // Whether two layouts hold the same elements.
     static bool sameIdentities(const Layout& before, const Layout& after);
     // The transitions that move only pixels: all but the numbers, which change the tree.
@@ -207,7 +210,7 @@ private:
         QRegion covered; // where the part under them was painted, within `rect`
         double scale = 1;
         QRect pixels;  // `rect` in the window's image
-        QImage image;  // none where the parts cannot be painted apart
+        QImage image;  // none where the parts cannot be painted apart, until a new layout
         QRegion stale; // where a number drew what lies under them anew since
     };
     std::optional<Backdrop> backdrop_;

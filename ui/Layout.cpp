@@ -70,12 +70,16 @@ void Layout::paint(QPainter& painter) const {
     painter.restore();
 }
 
-bool Layout::paintPart(QPainter& painter, const std::vector<QString>& movers,
-                       PaintSplit::Part part) const {
+bool Layout::paintsApart(const std::vector<QString>& movers) const {
     for (const QString& identity : movers)
         for (const Element* ancestor : ancestorsOf(root_, identity))
             if (!ancestor->node->paintsOnlyChildren())
                 return false;
+    return true;
+}
+
+void Layout::paintPart(QPainter& painter, const std::vector<QString>& movers,
+                       PaintSplit::Part part) const {
     beginPainting(painter);
     {
         const ClipCulling culling(painter);
@@ -83,7 +87,6 @@ bool Layout::paintPart(QPainter& painter, const std::vector<QString>& movers,
         root_.node->paint(painter, root_);
     }
     painter.restore();
-    return true;
 }
 
 } // namespace ui

@@ -22,10 +22,12 @@ public:
     QRectF frame(QStringView id) const;
 
     void paint(QPainter& painter) const;
-    // Paints one part of the tree, split at the first of `movers` (PaintSplit); false, painting
-    // nothing, where the two parts would not give the tree's pixels: an ancestor of a mover
-    // draws something of its own.
-    bool paintPart(QPainter& painter, const std::vector<QString>& movers,
+    // Whether the two parts of the tree split at `movers` give the tree's pixels: no ancestor
+    // of a mover draws anything of its own.
+    bool paintsApart(const std::vector<QString>& movers) const;
+    // Paints one part of the tree, split at the first of `movers` (PaintSplit); only where
+    // paintsApart holds.
+    void paintPart(QPainter& painter, const std::vector<QString>& movers,
                    PaintSplit::Part part) const;
 
     // Builds the element standing for `identity` again from its node and places it where it
