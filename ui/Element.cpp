@@ -98,7 +98,18 @@ void NodeImpl::paintElement(QPainter& painter, const Element& element) {
 
 thread_local PaintSplit* PaintSplit::current_ = nullptr;
 
-PaintSplit::PaintSplit(const QPainter& painter, const std::vector<QString>& movers, Part part)
+PaintSplit::Movers PaintSplit::find(const Element& root, const std::vector<QString>& identities) {
+    Movers found;
+    for (const QString& identity : identities)
+        if (const Element* mover = findIdentity(root, identity)) {
+            found.movers.push_back(mover);
+            for (const Element* holder : ancestorsOf(root, identity))
+                found.holders.push_back(holder);
+        }
+    return found;
+}
+
+PaintSplit::PaintSplit(const QPainter& painter, const Movers& movers, Part part)
     : painter_(&painter), movers_(movers), part_(part), outer_(current_) {
     current_ = this;
 }
@@ -113,11 +124,11 @@ bool PaintSplit::leavesOut(const QPainter& painter, const Element& element, bool
         return false;
     if (split->reached_)
         return split->part_ == Part::under;
-    const bool mover = std::find(split->movers_.begin(), split->movers_.end(), element.identity) !=
-                       split->movers_.end();
+    const std::vector<const Element*>& movers = split->movers_.movers;
+    const std::vector<const Element*>& holders = split->movers_.holders;
+    const bool mover = std::find(movers.begin(), movers.end(), &element) != movers.end();
     const bool holdsMover =
-        mover || std::any_of(split->movers_.begin(), split->movers_.end(),
-                             [&](const QString& m) { return isWithin(m, element.identity); });
+        mover || std::find(holders.begin(), holders.end(), &element) != holders.end();
     // The split falls where the first mover comes in painting order, whether or not it shows
     // within the clip: one part's bands and the other's may be cut differently.
     if (mover || (holdsMover && !shows)) {

@@ -632,14 +632,15 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
         return false;
     const std::optional<WindowPixels> window =
         backdrop_ ? windowPixels(painter, backdrop_->rect) : std::nullopt;
+    const PaintSplit::Movers movers = layout_->movers(frameMovers_);
     // Kept where nothing it was taken with changed: the moving parts, the region the part
     // under them was painted in, and where the window's image holds it.
     if (!backdrop_ || backdrop_->movers != frameMovers_ || backdrop_->scale != scale ||
         !(region - backdrop_->covered).isEmpty() || !(backdrop_->stale - region).isEmpty() ||
         !window || window->pixels != backdrop_->pixels ||
         window->image->format() != backdrop_->image.format())
-        takeBackdrop(painter, region);
-    else if (renewStale(painter))
+        takeBackdrop(painter, region, movers);
+    else if (renewStale(painter, movers))
         paintInBands(painter, region, scale, [&] {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -649,7 +650,7 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
     if (backdrop_->image.isNull())
         return false;
     paintInBands(painter, region, scale,
-                 [&] { layout_->paintPart(painter, frameMovers_, PaintSplit::Part::over); });
+                 [&] { layout_->paintPart(painter, movers, PaintSplit::Part::over); });
     return true;
 }
 
@@ -677,25 +678,26 @@ std::optional<Host::WindowPixels> Host::windowPixels(QPainter& painter, const QR
     return WindowPixels{image, pixels.toRect()};
 }
 
-void Host::takeBackdrop(QPainter& painter, const QRegion& region) {
+void Host::takeBackdrop(QPainter& painter, const QRegion& region,
+                        const PaintSplit::Movers& movers) {
     backdrop_ =
         Backdrop{frameMovers_, region.boundingRect(), region, devicePixelRatioF(), {}, {}, {}};
     const std::optional<WindowPixels> window = windowPixels(painter, backdrop_->rect);
-    if (!window || !layout_->paintsApart(frameMovers_))
+    if (!window || !Layout::paintsApart(movers))
         return;
     backdrop_->pixels = window->pixels;
     paintInBands(painter, region, backdrop_->scale,
-                 [&] { layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under); });
+                 [&] { layout_->paintPart(painter, movers, PaintSplit::Part::under); });
     backdrop_->image = window->image->copy(window->pixels);
     backdrop_->image.setDevicePixelRatio(backdrop_->scale);
 }
 
-bool Host::renewStale(QPainter& painter) {
+bool Host::renewStale(QPainter& painter, const PaintSplit::Movers& movers) {
     const QRegion stale = std::exchange(backdrop_->stale, QRegion());
     if (stale.isEmpty())
         return true;
     paintInBands(painter, stale, backdrop_->scale,
-                 [&] { layout_->paintPart(painter, frameMovers_, PaintSplit::Part::under); });
+                 [&] { layout_->paintPart(painter, movers, PaintSplit::Part::under); });
     const QPoint origin = QPointF(QPointF(backdrop_->rect.topLeft()) * backdrop_->scale).toPoint();
     for (const QRect& rect : stale) {
         const std::optional<WindowPixels> window = windowPixels(painter, rect);

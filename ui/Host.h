@@ -151,10 +151,10 @@ private:
     // for the caller to paint the whole tree, where it cannot.
     bool paintMoversAlone(QPainter& painter, const QRegion& region);
     // Paints what lies under the frame's movers in `region` and keeps those pixels.
-    void takeBackdrop(QPainter& painter, const QRegion& region);
+    void takeBackdrop(QPainter& painter, const QRegion& region, const PaintSplit::Movers& movers);
     // Paints what lies under the movers where the backdrop is stale and keeps it; false, with
     // the backdrop dropped, where it cannot.
-    bool renewStale(QPainter& painter);
+    bool renewStale(QPainter& painter, const PaintSplit::Movers& movers);
     // The window's image this widget paints into and `rect`'s device pixels in it; none where
     // the widget paints elsewhere or `rect` does not lie on whole pixels.
     struct WindowPixels {

@@ -4,6 +4,8 @@
 #include "ui/Repaint.h"
 #include "ui/TreeQuery.h"
 
+#include <algorithm>
+
 namespace ui {
 
 Layout::Layout(Node root, Environment environment, ProposedSize proposal) : tree_(std::move(root)) {
@@ -19,13 +21,14 @@ QRectF Layout::frame(QStringView id) const {
 
 namespace {
 
+// Where `identity` lies within `element`.
 Element* findPlaced(Element& element, const QString& identity) {
     if (!element.placed)
         return nullptr;
-    if (element.identity == identity)
+    if (element.identity.size() == identity.size())
         return &element;
     for (Element& child : element.children)
-        if (isWithin(identity, child.identity))
+        if (leadsTo(child, element.identity.size(), identity))
             if (Element* found = findPlaced(child, identity)) {
                 // What the element draws changes: so may the ink of those around it.
                 element.ink.reset();
@@ -37,7 +40,7 @@ Element* findPlaced(Element& element, const QString& identity) {
 } // namespace
 
 std::optional<Element> Layout::rebuildInPlace(const QString& identity) {
-    Element* old = findPlaced(root_, identity);
+    Element* old = isWithin(identity, root_.identity) ? findPlaced(root_, identity) : nullptr;
     if (!old)
         return std::nullopt;
     Element fresh;
@@ -70,15 +73,12 @@ void Layout::paint(QPainter& painter) const {
     painter.restore();
 }
 
-bool Layout::paintsApart(const std::vector<QString>& movers) const {
-    for (const QString& identity : movers)
-        for (const Element* ancestor : ancestorsOf(root_, identity))
-            if (!ancestor->node->paintsOnlyChildren())
-                return false;
-    return true;
+bool Layout::paintsApart(const PaintSplit::Movers& movers) {
+    return std::all_of(movers.holders.begin(), movers.holders.end(),
+                       [](const Element* holder) { return holder->node->paintsOnlyChildren(); });
 }
 
-void Layout::paintPart(QPainter& painter, const std::vector<QString>& movers,
+void Layout::paintPart(QPainter& painter, const PaintSplit::Movers& movers,
                        PaintSplit::Part part) const {
     beginPainting(painter);
     {

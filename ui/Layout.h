@@ -22,12 +22,16 @@ public:
     QRectF frame(QStringView id) const;
 
     void paint(QPainter& painter) const;
-    // Whether the two parts of the tree split at `movers` give the tree's pixels: no ancestor
-    // of a mover draws anything of its own.
-    bool paintsApart(const std::vector<QString>& movers) const;
+    // The elements standing for `identities` in this tree, and those that hold them.
+    PaintSplit::Movers movers(const std::vector<QString>& identities) const {
+        return PaintSplit::find(root_, identities);
+    }
+    // Whether the two parts of the tree split at `movers` give the tree's pixels: no element
+    // that holds one draws anything of its own.
+    static bool paintsApart(const PaintSplit::Movers& movers);
     // Paints one part of the tree, split at the first of `movers` (PaintSplit); only where
     // paintsApart holds.
-    void paintPart(QPainter& painter, const std::vector<QString>& movers,
+    void paintPart(QPainter& painter, const PaintSplit::Movers& movers,
                    PaintSplit::Part part) const;
 
     // Builds the element standing for `identity` again from its node and places it where it

@@ -108,7 +108,15 @@ protected:
 class PaintSplit {
 public:
     enum class Part { under, over };
-    PaintSplit(const QPainter& painter, const std::vector<QString>& movers, Part part);
+    // The movers as they stand in the tree painted, and the elements that hold them. Compared by
+    // address while painting: comparing identities cost more than most elements' drawing.
+    struct Movers {
+        std::vector<const Element*> movers;
+        std::vector<const Element*> holders;
+    };
+    static Movers find(const Element& root, const std::vector<QString>& identities);
+
+    PaintSplit(const QPainter& painter, const Movers& movers, Part part);
     ~PaintSplit();
     PaintSplit(const PaintSplit&) = delete;
     PaintSplit& operator=(const PaintSplit&) = delete;
@@ -119,7 +127,7 @@ public:
 
 private:
     const QPainter* painter_;
-    const std::vector<QString>& movers_;
+    const Movers& movers_;
     Part part_;
     bool reached_ = false; // painting reached the first mover
     PaintSplit* outer_;

@@ -102,11 +102,13 @@ QRegion changedInk(const Element& before, const Element& after,
 std::vector<const Element*> ancestorsOf(const Element& root, const QString& identity) {
     std::vector<const Element*> path;
     const Element* at = &root;
-    while (at->placed && at->identity != identity) {
+    if (!isWithin(identity, root.identity))
+        return {};
+    while (at->placed && at->identity.size() != identity.size()) {
         path.push_back(at);
         const Element* next = nullptr;
         for (const Element& child : at->children)
-            if (child.placed && isWithin(identity, child.identity)) {
+            if (child.placed && leadsTo(child, at->identity.size(), identity)) {
                 next = &child;
                 break;
             }

@@ -87,20 +87,39 @@ const Element* firstInside(const Element& element,
 }
 
 bool isWithin(const QString& identity, const QString& ancestor) {
-    return identity.size() >= ancestor.size() && identity.startsWith(ancestor) &&
+    return identity.size() >= ancestor.size() &&
+           QStringView(identity).first(ancestor.size()) == ancestor &&
            (identity.size() == ancestor.size() || identity[ancestor.size()] == u'/');
 }
 
-const Element* findIdentity(const Element& root, const QString& identity) {
-    if (!root.placed)
+bool leadsTo(const Element& child, qsizetype parentLength, const QString& identity) {
+    // The cheap checks first: most siblings differ in their segment's length or last letter.
+    const qsizetype length = child.identity.size();
+    return length > parentLength && identity.size() >= length &&
+           (identity.size() == length || identity[length] == u'/') &&
+           identity[length - 1] == child.identity[length - 1] &&
+           QStringView(identity).sliced(parentLength, length - parentLength) ==
+               QStringView(child.identity).sliced(parentLength);
+}
+
+namespace {
+
+const Element* findWithin(const Element& element, const QString& identity) {
+    if (!element.placed)
         return nullptr;
-    if (root.identity == identity)
-        return &root;
-    for (const Element& child : root.children)
-        if (isWithin(identity, child.identity))
-            if (const Element* found = findIdentity(child, identity))
+    if (element.identity.size() == identity.size())
+        return &element;
+    for (const Element& child : element.children)
+        if (leadsTo(child, element.identity.size(), identity))
+            if (const Element* found = findWithin(child, identity))
                 return found;
     return nullptr;
+}
+
+} // namespace
+
+const Element* findIdentity(const Element& root, const QString& identity) {
+    return isWithin(identity, root.identity) ? findWithin(root, identity) : nullptr;
 }
 
 } // namespace ui

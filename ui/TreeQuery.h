@@ -32,6 +32,11 @@ const Element* firstInside(const Element& element,
 // Whether `identity` is `ancestor` or lies inside it.
 bool isWithin(const QString& identity, const QString& ancestor);
 
+// Whether `child` is `identity` or holds it, where `identity` lies within the child's parent:
+// only what the child's identity adds to its parent's is compared, so that a walk down a deep
+// tree does not compare the whole path again at every level.
+bool leadsTo(const Element& child, qsizetype parentLength, const QString& identity);
+
 // The element whose identity is `identity`, or none.
 const Element* findIdentity(const Element& root, const QString& identity);
 

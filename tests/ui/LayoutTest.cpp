@@ -2,7 +2,10 @@
 
 #include "GuiTest.h"
 #include "ui/Controls.h"
+#include "ui/Repaint.h"
 #include "ui/TreeQuery.h"
+
+#include <algorithm>
 
 using namespace ui;
 
@@ -331,6 +334,42 @@ TEST_F(LayoutTest, IdentityIsTheStructuralPathOrTheExplicitId) {
     ASSERT_EQ(stack.children.size(), 2u);
     EXPECT_EQ(stack.children[0].identity, QStringLiteral("/0"));
     EXPECT_EQ(layout.find(u"named")->identity, QStringLiteral("/1/#named"));
+}
+
+// Siblings whose segments share a prefix or a last letter: "/1" and "/11", "#a1" and "#b1".
+TEST_F(LayoutTest, AnIdentityIsFoundOnlyWhereItStands) {
+    std::vector<Node> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back(box(1, 1));
+    rows[1] = hstack({box(1, 1), box(1, 1).id("a1")});
+    rows[11] = hstack({box(1, 1).id("b1"), box(1, 1)});
+    const Layout layout(vstack(rows), environment(), {});
+    const Element& root = layout.root();
+
+    visit(root, [&](const Element& element) {
+        SCOPED_TRACE(element.identity.toStdString());
+        EXPECT_EQ(findIdentity(root, element.identity), &element);
+        const std::vector<const Element*> path = ancestorsOf(root, element.identity);
+        if (&element == &root) {
+            EXPECT_TRUE(path.empty());
+            return;
+        }
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path.front(), &root);
+        const auto& siblings = path.back()->children;
+        EXPECT_TRUE(std::any_of(siblings.begin(), siblings.end(),
+                                [&](const Element& child) { return &child == &element; }));
+    });
+    EXPECT_EQ(findIdentity(root, QStringLiteral("/11/#b1"))->frame, layout.find(u"b1")->frame);
+    for (const char* absent : {"/12", "/1/", "/1/#b1", "/11/#a1", "/1/0/0", "/01", "1", "/#a1"}) {
+        SCOPED_TRACE(absent);
+        EXPECT_EQ(findIdentity(root, QString::fromLatin1(absent)), nullptr);
+        EXPECT_TRUE(ancestorsOf(root, QString::fromLatin1(absent)).empty());
+    }
+    // Within an element, found from it as from the root.
+    const Element& eleventh = root.children[11];
+    EXPECT_EQ(findIdentity(eleventh, QStringLiteral("/11/#b1")), layout.find(u"b1"));
+    EXPECT_EQ(findIdentity(eleventh, QStringLiteral("/1/#a1")), nullptr);
 }
 
 TEST_F(LayoutTest, EnvironmentOverridesReachOnlyTheirSubtree) {
