@@ -153,9 +153,26 @@ ClipCulling::~ClipCulling() {
 }
 
 bool ClipCulling::mayShow(const QPainter& painter, const Element& element) {
-    // Compared in device pixels, where the clip was found: the painter maps the ink there.
-    return current_.painter != &painter ||
-           painter.deviceTransform().mapRect(inkBounds(element)).intersects(current_.device);
+    if (current_.painter != &painter)
+        return true;
+    // Compared in device pixels, where the clip was found: the painter maps the ink there. This
+    // runs for every element of every band painted, so the usual transform (a translation and a
+    // scale) is mapped here, as QTransform::mapRect does, and the rectangles (both normalized)
+    // are compared here: the library's calls cost more than the test.
+    const QTransform& transform = painter.deviceTransform();
+    const QRectF ink = element.ink ? *element.ink : inkBounds(element);
+    QRectF mapped;
+    if (transform.m12() == 0 && transform.m21() == 0 && transform.m13() == 0 &&
+        transform.m23() == 0 && transform.m33() == 1 && transform.m11() > 0 && transform.m22() > 0)
+        mapped = QRectF(transform.m11() * ink.x() + transform.dx(),
+                        transform.m22() * ink.y() + transform.dy(), transform.m11() * ink.width(),
+                        transform.m22() * ink.height());
+    else
+        mapped = transform.mapRect(ink).normalized();
+    const QRectF& clip = current_.device;
+    return mapped.width() > 0 && mapped.height() > 0 && clip.width() > 0 && clip.height() > 0 &&
+           mapped.left() < clip.right() && clip.left() < mapped.right() &&
+           mapped.top() < clip.bottom() && clip.top() < mapped.bottom();
 }
 
 Element buildElement(const Node& node, std::shared_ptr<const Environment> environment,
