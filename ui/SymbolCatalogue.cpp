@@ -112,26 +112,32 @@ QSvgRenderer* SymbolCatalogue::renderer(const QString& file) const {
 
 bool SymbolCatalogue::draw(QPainter& painter, const QString& name, const QRectF& rect,
                            const QColor& color) const {
+    // A band of a window the symbol does not reach (a part of it the caller clips away) draws
+    // none of it: the device pixels it goes on lie within half a pixel of `rect`.
+    const std::optional<QRectF> clip = rect.isEmpty() ? std::nullopt : clipWithMargin(painter);
+    const bool shows = !rect.isEmpty() && (!clip || clip->intersects(rect));
+    // The mask is drawn at device resolution, then tinted: the set draws in one colour only.
+    const auto size = [&] {
+        if (const std::optional<QRect> pixels = devicePixels(painter, rect))
+            return pixels->size();
+        const double scale = std::max(
+            1.0, std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12()));
+        return QSize(int(std::ceil(rect.width() * scale)), int(std::ceil(rect.height() * scale)));
+    };
+    // Drawn before at this size and colour: the symbol is known, and looking it up again on
+    // every frame of a bounce cost more than drawing its mask.
+    if (shows)
+        if (const QImage* kept = masks_.find(MaskKey{name, size(), color.rgba64()})) {
+            drawOnDevicePixels(painter, rect, *kept);
+            return true;
+        }
     const detail::SymbolEntry* e = entry(name);
     const int number = drawnNumber(name);
     QSvgRenderer* svg = e && *e->file ? renderer(QString::fromLatin1(e->file)) : nullptr;
     if ((e && *e->file && !svg) || (!e && number < 0))
         return false;
-    if (rect.isEmpty())
-        return true;
-    // A band of a window the symbol does not reach (a part of it the caller clips away) draws
-    // none of it: the device pixels it goes on lie within half a pixel of `rect`.
-    if (const std::optional<QRectF> clip = clipWithMargin(painter); clip && !clip->intersects(rect))
-        return true;
-
-    // Draw the mask at device resolution, then tint it: the set draws in one colour only.
-    const std::optional<QRect> pixels = devicePixels(painter, rect);
-    const double scale =
-        std::max(1.0, std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12()));
-    const QSize size =
-        pixels ? pixels->size()
-               : QSize(int(std::ceil(rect.width() * scale)), int(std::ceil(rect.height() * scale)));
-    drawOnDevicePixels(painter, rect, mask(name, svg, number, size, color));
+    if (shows)
+        drawOnDevicePixels(painter, rect, mask(name, svg, number, size(), color));
     return true;
 }
 
