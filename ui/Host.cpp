@@ -233,7 +233,8 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
               [](const QString& a, const QString& b) { return a.size() < b.size(); });
     // A number's step that draws nothing new (a count still rounded to the same text) paints
     // nothing; what moved by painting alone (a bounce) is painted all the same.
-    // Only they are painted, over what lies under them, where the numbers drew nothing else.
+    // Where it paints, it is painted over what lies under it; what the numbers drew elsewhere
+    // is painted whole.
     setFrameMovers(movedByPainting(moved));
     QRegion changed = frameMoversRegion_;
     std::vector<QString> built;
@@ -620,9 +621,10 @@ void Host::paintEvent(QPaintEvent* event) {
 }
 
 bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
-    // Painted now only where the frame asked: a paint that also takes in another change of the
-    // window paints the whole tree.
-    if (!(region - frameMoversRegion_).isEmpty())
+    // Only where the frame's movers paint: the rest of the region (a number that stepped beside
+    // them) is painted whole, after them.
+    const QRegion alone = region & frameMoversRegion_;
+    if (alone.isEmpty())
         return false;
     const double scale = devicePixelRatioF();
     // A refusal stands until the layout changes: what made it (an ancestor that draws, pixels
@@ -636,12 +638,12 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
     // Kept where nothing it was taken with changed: the moving parts, the region the part
     // under them was painted in, and where the window's image holds it.
     if (!backdrop_ || backdrop_->movers != frameMovers_ || backdrop_->scale != scale ||
-        !(region - backdrop_->covered).isEmpty() || !(backdrop_->stale - region).isEmpty() ||
+        !(alone - backdrop_->covered).isEmpty() || !(backdrop_->stale - alone).isEmpty() ||
         !window || window->pixels != backdrop_->pixels ||
         window->image->format() != backdrop_->image.format())
-        takeBackdrop(painter, region, movers);
+        takeBackdrop(painter, alone, movers);
     else if (renewStale(painter, movers))
-        paintInBands(painter, region, scale, [&] {
+        paintInBands(painter, alone, scale, [&] {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QRectF(backdrop_->rect), backdrop_->image);
@@ -649,8 +651,10 @@ bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
         });
     if (backdrop_->image.isNull())
         return false;
-    paintInBands(painter, region, scale,
+    paintInBands(painter, alone, scale,
                  [&] { layout_->paintPart(painter, movers, PaintSplit::Part::over); });
+    if (const QRegion rest = region - frameMoversRegion_; !rest.isEmpty())
+        paintInBands(painter, rest, scale, [&] { layout_->paint(painter); });
     return true;
 }
 

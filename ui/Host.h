@@ -146,9 +146,10 @@ private:
     bool activateFocused();
     void setKeyboardUsed(bool used);
     void scheduleFrame();
-    // Paints a frame that moves only painted parts (frameMovers_): them and what lies over
-    // them, over the backdrop of what lies under them, taken on the first such frame. False,
-    // for the caller to paint the whole tree, where it cannot.
+    // Paints a frame that moves painted parts (frameMovers_): where they paint, them and what
+    // lies over them, over the backdrop of what lies under them, taken on the first such frame;
+    // elsewhere (a number that stepped) the whole tree. False, for the caller to paint the whole
+    // tree, where it cannot.
     bool paintMoversAlone(QPainter& painter, const QRegion& region);
     // Paints what lies under the frame's movers in `region` and keeps those pixels.
     void takeBackdrop(QPainter& painter, const QRegion& region, const PaintSplit::Movers& movers);

@@ -328,20 +328,24 @@ TEST_F(HostTest, ABounceRepaintsWhereItTakesItsContentAndNoFurther) {
 // The host's frame period.
 constexpr double frameSeconds = 0.016;
 
-// A ground that fills its frame and counts how often it is painted.
+// A ground that fills its frame and counts how often it is painted where it meets `watched`
+// (everywhere while that is empty).
 class CountedGround final : public NodeImpl {
 public:
-    explicit CountedGround(int& paints) : paints_(paints) {}
+    CountedGround(int& paints, const QRectF& watched) : paints_(paints), watched_(watched) {}
     Dimensions measure(const Element&, const ProposedSize& offered) const override {
         return {QSizeF(offered.width.value_or(10), offered.height.value_or(10)), std::nullopt};
     }
     void paint(QPainter& painter, const Element& self) const override {
-        ++paints_;
+        if (watched_.isEmpty() || !painter.hasClipping() ||
+            painter.clipBoundingRect().intersects(watched_))
+            ++paints_;
         painter.fillRect(self.frame, QColor(250, 250, 240));
     }
 
 private:
     int& paints_;
+    const QRectF& watched_;
 };
 
 // The pixels a window's last paints left in it.
@@ -351,10 +355,10 @@ QImage shown(QWidget& window) {
 }
 
 // While a bounce moves, its frames paint it, and what lies over it, over the window's own
-// pixels of what lies under it, kept from its first frame: the rest is not painted on every
-// frame, and every frame shows what painting the whole window would. A number that changes
-// under it is painted again there; inside a control that draws itself, the frames paint the
-// whole tree.
+// pixels of what lies under it, kept from its first frame: the rest is not painted there on
+// every frame, and every frame shows what painting the whole window would. A number that
+// changes under it is painted again there, one beside it only where it drew; inside a control
+// that draws itself, the frames paint the whole tree.
 TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
     enum class Rest { paintedOnce, paintedOnSomeFrames, paintedOnEveryFrame };
     const auto block = [](long long trigger) {
@@ -400,6 +404,14 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
                  HorizontalAlignment::center, 0);
          },
          Rest::paintedOnSomeFrames},
+        {"beside a moving count",
+         [&](long long trigger, double target) {
+             return vstack(
+                 {count(target, [](Node text, double) { return std::move(text).frame(60, 14); }),
+                  block(trigger)},
+                 HorizontalAlignment::center, 40);
+         },
+         Rest::paintedOnce},
         {"holding a moving count that drops its mark",
          [&](long long trigger, double target) {
              return count(target, [&, trigger](Node, double value) {
@@ -426,14 +438,16 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
         long long trigger = 0;
         double target = 0;
         int groundPaints = 0;
+        QRectF bounce; // where the ground's paints are counted
         auto host = makeHost([&] {
             return vstack({verbatim("count"), c.part(trigger, target), verbatim("below")},
                           HorizontalAlignment::center, 16)
                 .frame(FrameLimits{.maxWidth = infinity, .maxHeight = infinity})
-                .background(Node(std::make_shared<CountedGround>(groundPaints)));
+                .background(Node(std::make_shared<CountedGround>(groundPaints, bounce)));
         });
         host->setAttribute(Qt::WA_OpaquePaintEvent);
         settle();
+        bounce = frame(*host, u"bounce");
         PaintLog log;
         host->installEventFilter(&log);
         trigger = 1;
