@@ -57,9 +57,11 @@ const Element* nextPlaced(const Element& element, std::size_t& at) {
     return at < element.children.size() ? &element.children[at++] : nullptr;
 }
 
-// Whether both paint children of the same identities in the same order. Walked in place: two
-// gathered lists per element compared were an allocation each on every frame.
+// Whether both, of one identity, paint children of the same identities in the same order.
+// Walked in place: two gathered lists per element compared were an allocation each on every
+// frame. Only what each child adds to the parents' identity is compared.
 bool samePlacedChildren(const Element& before, const Element& after) {
+    const qsizetype known = before.identity.size();
     std::size_t was = 0;
     std::size_t is = 0;
     for (;;) {
@@ -67,20 +69,23 @@ bool samePlacedChildren(const Element& before, const Element& after) {
         const Element* now = nextPlaced(after, is);
         if (!old || !now)
             return !old && !now;
-        if (old->identity != now->identity)
+        if (QStringView(old->identity).sliced(known) != QStringView(now->identity).sliced(known))
             return false;
     }
 }
 
+// Where either draws, with everything under it.
+void markBoth(const Element& before, const Element& after,
+              const std::vector<const Element*>& ancestors, QRegion& region) {
+    region |= covering(throughAncestors(inkBounds(before), ancestors));
+    region |= covering(throughAncestors(inkBounds(after), ancestors));
+}
+
 void collect(const Element& before, const Element& after, std::vector<const Element*>& ancestors,
              QRegion& region) {
-    const auto mark = [&] {
-        region |= covering(throughAncestors(inkBounds(before), ancestors));
-        region |= covering(throughAncestors(inkBounds(after), ancestors));
-    };
     if (typeid(*before.node) != typeid(*after.node) || !after.node->drawsAs(after, before) ||
         !samePlacedChildren(before, after))
-        return mark();
+        return markBoth(before, after, ancestors, region);
     ancestors.push_back(&after);
     std::size_t was = 0;
     std::size_t is = 0;
@@ -95,7 +100,10 @@ QRegion changedInk(const Element& before, const Element& after,
                    const std::vector<const Element*>& ancestors) {
     QRegion region;
     std::vector<const Element*> path = ancestors;
-    collect(before, after, path, region);
+    if (before.identity == after.identity)
+        collect(before, after, path, region);
+    else
+        markBoth(before, after, ancestors, region);
     return region;
 }
 
