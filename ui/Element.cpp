@@ -101,10 +101,9 @@ thread_local PaintSplit* PaintSplit::current_ = nullptr;
 PaintSplit::Movers PaintSplit::find(const Element& root, const std::vector<QString>& identities) {
     Movers found;
     for (const QString& identity : identities)
-        if (const Element* mover = findIdentity(root, identity)) {
-            found.movers.push_back(mover);
-            for (const Element* holder : ancestorsOf(root, identity))
-                found.holders.push_back(holder);
+        if (const std::vector<const Element*> path = pathTo(root, identity); !path.empty()) {
+            found.movers.push_back(path.back());
+            found.holders.insert(found.holders.end(), path.begin(), path.end() - 1);
         }
     return found;
 }

@@ -250,8 +250,10 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
             frameMovers_.clear();
             return false;
         }
-        const Element& after = *findIdentity(layout_->root(), identity);
-        const QRegion rebuilt = changedInk(*before, after, ancestorsOf(layout_->root(), identity));
+        std::vector<const Element*> path = pathTo(layout_->root(), identity);
+        const Element& after = *path.back();
+        path.pop_back(); // its ancestors
+        const QRegion rebuilt = changedInk(*before, after, path);
         // What lies under the moving parts is kept but where a number drew it anew.
         if (backdrop_ &&
             (drawsOutside(*before, backdrop_->movers) || drawsOutside(after, backdrop_->movers)))

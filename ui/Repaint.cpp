@@ -107,13 +107,12 @@ QRegion changedInk(const Element& before, const Element& after,
     return region;
 }
 
-std::vector<const Element*> ancestorsOf(const Element& root, const QString& identity) {
-    std::vector<const Element*> path;
-    const Element* at = &root;
-    if (!isWithin(identity, root.identity))
+std::vector<const Element*> pathTo(const Element& root, const QString& identity) {
+    if (!root.placed || !isWithin(identity, root.identity))
         return {};
-    while (at->placed && at->identity.size() != identity.size()) {
-        path.push_back(at);
+    std::vector<const Element*> path{&root};
+    while (path.back()->identity.size() != identity.size()) {
+        const Element* at = path.back();
         const Element* next = nullptr;
         for (const Element& child : at->children)
             if (child.placed && leadsTo(child, at->identity.size(), identity)) {
@@ -122,9 +121,16 @@ std::vector<const Element*> ancestorsOf(const Element& root, const QString& iden
             }
         if (!next)
             return {};
-        at = next;
+        path.push_back(next);
     }
-    return at->placed ? path : std::vector<const Element*>();
+    return path;
+}
+
+std::vector<const Element*> ancestorsOf(const Element& root, const QString& identity) {
+    std::vector<const Element*> path = pathTo(root, identity);
+    if (!path.empty())
+        path.pop_back();
+    return path;
 }
 
 } // namespace ui

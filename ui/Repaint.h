@@ -31,6 +31,10 @@ QRegion covering(const QRectF& rect);
 QRegion changedInk(const Element& before, const Element& after,
                    const std::vector<const Element*>& ancestors = {});
 
+// The placed elements from the root down to the one standing for `identity`, that one last;
+// empty when there is none.
+std::vector<const Element*> pathTo(const Element& root, const QString& identity);
+
 // The placed elements from the root down to the one standing for `identity`, that one left out;
 // empty when there is none.
 std::vector<const Element*> ancestorsOf(const Element& root, const QString& identity);
