@@ -374,6 +374,15 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
             [shown](double value) { return shown(verbatim(QString::number(value)), value); },
             [](double value) { return std::round(value); });
     };
+    // A count `spacing` pixels above the bounce: with none, its ink reaches into the bounce's.
+    const auto countAbove = [&](double spacing) {
+        return [&, spacing](long long trigger, double target) {
+            return vstack(
+                {count(target, [](Node text, double) { return std::move(text).frame(60, 14); }),
+                 block(trigger)},
+                HorizontalAlignment::center, spacing);
+        };
+    };
     struct Case {
         const char* name;
         std::function<Node(long long trigger, double target)> part;
@@ -396,22 +405,8 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
              });
          },
          Rest::paintedOnce},
-        {"under a moving count",
-         [&](long long trigger, double target) {
-             return vstack(
-                 {count(target, [](Node text, double) { return std::move(text).frame(60, 14); }),
-                  block(trigger)},
-                 HorizontalAlignment::center, 0);
-         },
-         Rest::paintedOnSomeFrames},
-        {"beside a moving count",
-         [&](long long trigger, double target) {
-             return vstack(
-                 {count(target, [](Node text, double) { return std::move(text).frame(60, 14); }),
-                  block(trigger)},
-                 HorizontalAlignment::center, 40);
-         },
-         Rest::paintedOnce},
+        {"under a moving count", countAbove(0), Rest::paintedOnSomeFrames},
+        {"beside a moving count", countAbove(40), Rest::paintedOnce},
         {"holding a moving count that drops its mark",
          [&](long long trigger, double target) {
              return count(target, [&, trigger](Node, double value) {
