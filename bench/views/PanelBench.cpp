@@ -7,6 +7,7 @@
 // With --glass-profile=N it records N glasses and exits, without Google Benchmark: the run to
 // give valgrind (callgrind counts instructions, repeatably on a loaded machine):
 //   valgrind --tool=callgrind --toggle-collect='*profiledGlasses*' bench_panel --glass-profile=10
+#include "kit/panel/Panel.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/FakeClock.h"
@@ -87,8 +88,8 @@ private:
     DewlightPlatform::Timer feedbackEnd_;
 };
 
-// The panel as the app shows it: a window 368 pixels wide, the fonts, symbols and texts it
-// uses, and the count at `quarters` of a day from three to five glasses.
+// The panel as the app shows it: a popup window 368 pixels wide with its edge, the fonts, symbols
+// and texts it uses, and the count at `quarters` of a day from three to five glasses.
 struct Panel {
     explicit Panel(std::int64_t quarters)
         : model(DewlightTest::plainPanel(800'003'600.0, quarters), clock) {
@@ -100,9 +101,11 @@ struct Panel {
                                  DewlightPlatform::Calendar::gregorian("UTC")));
         host = std::make_unique<ui::Host>(
             [this] {
-                return MenuView(model)
-                    .frame(ui::FrameLimits{.maxWidth = unlimited, .maxHeight = unlimited})
-                    .background(ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground()));
+                return KestraUI::withPopupEdge(
+                    MenuView(model)
+                        .frame(ui::FrameLimits{.maxWidth = unlimited, .maxHeight = unlimited})
+                        .background(
+                            ui::fill(ui::Shape::rectangle(), ui::Color::windowBackground())));
             },
             env, clock);
         // As the app's panel: the view paints every pixel of the window.
