@@ -126,7 +126,7 @@ public:
         } else {
             painter.fillPath(shape_.path(self.frame), filling);
         }
-        if (stroke_ && lineWidth_ > 0) {
+        if (stroke_ && lineWidth_ > 0 && !clipInsideStroke(painter, self.frame)) {
             // Stroked inside the border, so the shape never grows past its frame.
             const double inset = lineWidth_ / 2;
             const QRectF inner = self.frame.adjusted(inset, inset, -inset, -inset);
@@ -171,6 +171,26 @@ private:
         if (clip->top() < top || clip->bottom() > bottom)
             return std::nullopt;
         return frame & *clip;
+    }
+
+    // Whether the clip, with a margin, lies wholly inside the hole the stroke leaves, where it
+    // draws nothing: a band in the middle of a window edged with a hairline. The engine traces
+    // the whole outline however little of it the clip shows.
+    bool clipInsideStroke(const QPainter& painter, const QRectF& frame) const {
+        const std::optional<QRectF> clip = clipWithMargin(painter);
+        const QRectF hole = frame.adjusted(lineWidth_, lineWidth_, -lineWidth_, -lineWidth_);
+        if (!clip || hole.isEmpty())
+            return false;
+        // The outline runs straight along the sides between its corners: the hole holds the
+        // rows between the corners across its whole width, and the columns between them down
+        // its whole height. The corners' reach is taken from the outer border, which reaches
+        // further than the stroke's inner edge.
+        const auto [top, bottom] = shape_.straightRows(frame);
+        if (top > bottom)
+            return false;
+        const double corner = top - frame.top();
+        return hole.adjusted(0, corner, 0, -corner).contains(*clip) ||
+               hole.adjusted(corner, 0, -corner, 0).contains(*clip);
     }
 
     Shape shape_;
