@@ -99,9 +99,7 @@ public:
 
     // A shape takes hits inside its outline, unless it draws nothing.
     bool isHitItself(const Element& self, QPointF point) const override {
-        const bool clearFill =
-            fill_ && std::holds_alternative<Color>(*fill_) && std::get<Color>(*fill_).isClear();
-        if (clearFill && (!stroke_ || lineWidth_ <= 0))
+        if (fillsClear() && (!stroke_ || lineWidth_ <= 0))
             return false;
         return shape_.path(self.frame).contains(point);
     }
@@ -113,19 +111,9 @@ public:
         const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
         if (!antialiased)
             painter.setRenderHint(QPainter::Antialiasing);
-        const QBrush filling = brush(fill_.value_or(env.foreground), self.frame, env);
-        if (const std::optional<QRectF> part = clippedFill(painter, self.frame)) {
-            if (!part->isEmpty() && onWholePixels(painter, *part)) {
-                // Every pixel wholly covered: the engine fills the rows without tracing edges.
-                painter.fillRect(*part, filling);
-            } else if (!part->isEmpty()) {
-                QPainterPath path;
-                path.addRect(*part);
-                painter.fillPath(path, filling);
-            }
-        } else {
-            painter.fillPath(shape_.path(self.frame), filling);
-        }
+        // A clear fill draws nothing over what lies under it (a stroked border's).
+        if (!fillsClear())
+            fillShape(painter, self);
         if (stroke_ && lineWidth_ > 0 && !clipInsideStroke(painter, self.frame)) {
             // Stroked inside the border, so the shape never grows past its frame.
             const double inset = lineWidth_ / 2;
@@ -171,6 +159,26 @@ private:
         if (clip->top() < top || clip->bottom() > bottom)
             return std::nullopt;
         return frame & *clip;
+    }
+
+    void fillShape(QPainter& painter, const Element& self) const {
+        const QBrush filling = brush(fill_.value_or(self.env().foreground), self.frame, self.env());
+        if (const std::optional<QRectF> part = clippedFill(painter, self.frame)) {
+            if (!part->isEmpty() && onWholePixels(painter, *part)) {
+                // Every pixel wholly covered: the engine fills the rows without tracing edges.
+                painter.fillRect(*part, filling);
+            } else if (!part->isEmpty()) {
+                QPainterPath path;
+                path.addRect(*part);
+                painter.fillPath(path, filling);
+            }
+        } else {
+            painter.fillPath(shape_.path(self.frame), filling);
+        }
+    }
+
+    bool fillsClear() const {
+        return fill_ && std::holds_alternative<Color>(*fill_) && std::get<Color>(*fill_).isClear();
     }
 
     // Whether the clip, with a margin, lies wholly inside the hole the stroke leaves, where it
