@@ -66,6 +66,11 @@ bool NodeImpl::sameFrameAndEnvironment(const Element& self, const Element& befor
     return self.frame == before.frame && samePaintEnvironment(self.env(), before.env());
 }
 
+QRectF NodeImpl::ownInk(const Element& self) const {
+    const double m = inkMargin();
+    return self.frame.adjusted(-m, -m, m, m);
+}
+
 double NodeImpl::layoutPriority(const Element&) const {
     return 0;
 }

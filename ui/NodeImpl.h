@@ -78,6 +78,9 @@ public:
     // How far what the node draws itself may reach past its frame: half a stroke, a glyph's
     // overhang, antialiasing. A node that draws only its children draws nothing there.
     virtual double inkMargin() const { return 8; }
+    // Where what the node draws itself may land: its frame widened by its ink margin, unless it
+    // knows better.
+    virtual QRectF ownInk(const Element& self) const;
     // Whether painting it draws nothing of its own, only its children, under a transform, an
     // opacity or a clip it may set for them; asked of nodes with children. Only a node that
     // says so lets a part moving inside it be painted apart from the rest (PaintSplit); inside

@@ -21,8 +21,7 @@ bool samePaintEnvironment(const Environment& a, const Environment& b) {
 QRectF inkBounds(const Element& element) {
     if (element.ink)
         return *element.ink;
-    const double m = element.node->inkMargin();
-    QRectF bounds = element.frame.adjusted(-m, -m, m, m);
+    QRectF bounds = element.node->ownInk(element);
     QRectF children;
     for (const Element& child : element.children)
         if (child.placed)

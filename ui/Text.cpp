@@ -6,10 +6,12 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -316,6 +318,28 @@ public:
         self.font = fitted.font;
     }
 
+    // Across the lines, only as far as their glyphs' outlines reach, and a margin where
+    // antialiasing may still reach: a line box's own margin took in pixels beside it that the
+    // text never draws (a count over the drops reached into what a bounce paints on every
+    // frame). Across the width, the whole margin, for overhanging glyphs.
+    QRectF ownInk(const Element& self) const override {
+        const QRectF wide = NodeImpl::ownInk(self);
+        if (self.lines.empty())
+            return wide;
+        // Shaped as a window paints it, unless painted already: mirrored glyphs reach as far.
+        const ShapedText& shaped = shapedFor(
+            self, self.shaped ? self.shaped->direction : QGuiApplication::layoutDirection());
+        constexpr double antialiasing = 2;
+        double top = std::numeric_limits<double>::infinity();
+        double bottom = -top;
+        for (std::size_t i = 0; i < self.lines.size(); ++i) {
+            const double baseline = self.frame.top() + self.lines[i].baseline;
+            top = std::min(top, baseline + shaped.lines[i]->inkTop - antialiasing);
+            bottom = std::max(bottom, baseline + shaped.lines[i]->inkBottom + antialiasing);
+        }
+        return QRectF(wide.left(), top, wide.width(), bottom - top);
+    }
+
     void paint(QPainter& painter, const Element& self) const override {
         const Environment& env = self.env();
         painter.setFont(self.font);
@@ -323,10 +347,7 @@ public:
         const double factor = env.multilineAlignment == TextAlignment::leading  ? 0.0
                               : env.multilineAlignment == TextAlignment::center ? 0.5
                                                                                 : 1.0;
-        const bool tabular = env.font.monospacedDigits;
-        if (!self.shaped || self.shaped->font != self.font || self.shaped->tabular != tabular ||
-            self.shaped->direction != painter.layoutDirection())
-            self.shaped = shape(self, tabular, painter.layoutDirection());
+        shapedFor(self, painter.layoutDirection());
         // A line whose glyphs miss the band painted is not drawn: its line box may meet the
         // band where no glyph reaches, and the engine would lay out and clip every glyph.
         std::optional<QRectF> clip;
@@ -346,6 +367,15 @@ public:
     }
 
 private:
+    // The element's lines shaped in `direction`, kept with it.
+    static const ShapedText& shapedFor(const Element& self, Qt::LayoutDirection direction) {
+        const bool tabular = self.env().font.monospacedDigits;
+        if (!self.shaped || self.shaped->font != self.font || self.shaped->tabular != tabular ||
+            self.shaped->direction != direction)
+            self.shaped = shape(self, tabular, direction);
+        return *self.shaped;
+    }
+
     static const TextFit& fitAt(const Element& self, double width) {
         for (const auto& [known, fitted] : self.textFits)
             if (known == width)

@@ -3,6 +3,7 @@
 #include "GuiTest.h"
 #include "ui/Layout.h"
 #include "ui/NodeImpl.h"
+#include "ui/Repaint.h"
 
 #include <QFile>
 #include <QPainter>
@@ -177,6 +178,58 @@ TEST_F(RenderTest, AStrokeIsLeftOutOfABandOnlyInsideTheHoleItLeaves) {
                     -1)
                     << "scale " << scale << ", bands of " << rows << " by " << columns;
     }
+}
+
+// The smallest rectangle holding every pixel not clear; null when none is.
+QRect drawnBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+TEST_F(RenderTest, ATextsInkHoldsItsGlyphsAndLittleMore) {
+    // A text is painted again, and a bounce beside it leaves it out of its frames, by its ink:
+    // every pixel its glyphs draw lies inside it, and above and below them it reaches no
+    // further than antialiasing does.
+    struct Case {
+        const char* name;
+        Node text;
+    };
+    const std::vector<Case> cases{
+        {"accents and descenders", verbatim(QStringLiteral("Ågjy")).id("text")},
+        {"digits alone", verbatim(QStringLiteral("1234")).id("text")},
+        {"tabular digits",
+         verbatim(QStringLiteral("1¾ glasses")).id("text").font(Font{}.withMonospacedDigits())},
+        {"wrapped", verbatim(QStringLiteral("Ågjy pq Ågjy pq")).id("text").frame(40, 80)},
+        {"large", verbatim(QStringLiteral("Åg")).id("text").font({TextStyle::largeTitle})},
+    };
+    constexpr int offset = 20; // room for what overhangs the layout
+    for (const Case& c : cases)
+        for (double scale : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(scale);
+            const Layout layout(c.text, environment(), ProposedSize::unspecified());
+            QImage picture =
+                clearImage(int(std::ceil(layout.size().width() * scale)) + 2 * offset,
+                           int(std::ceil(layout.size().height() * scale)) + 2 * offset);
+            {
+                QPainter painter(&picture);
+                painter.translate(offset, offset);
+                painter.scale(scale, scale);
+                layout.paint(painter);
+            }
+            const QRect drawn = drawnBounds(picture);
+            ASSERT_FALSE(drawn.isNull());
+            const QRectF ink = inkBounds(*layout.find(u"text"));
+            const QRectF inkPixels(QPointF(offset, offset) + ink.topLeft() * scale,
+                                   ink.size() * scale);
+            EXPECT_TRUE(inkPixels.contains(QRectF(drawn)));
+            EXPECT_GE(inkPixels.top(), drawn.top() - 3 * scale);
+            EXPECT_LE(inkPixels.bottom(), drawn.bottom() + 1 + 3 * scale);
+        }
 }
 
 // A leaf that counts the times it is painted.
