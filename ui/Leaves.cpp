@@ -111,10 +111,12 @@ public:
         const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
         if (!antialiased)
             painter.setRenderHint(QPainter::Antialiasing);
+        // Asked once: both the fill and the stroke go by it.
+        const std::optional<QRectF> clip = clipWithMargin(painter);
         // A clear fill draws nothing over what lies under it (a stroked border's).
         if (!fillsClear())
-            fillShape(painter, self);
-        if (stroke_ && lineWidth_ > 0 && !clipInsideStroke(painter, self.frame)) {
+            fillShape(painter, self, clip);
+        if (stroke_ && lineWidth_ > 0 && !clipInsideStroke(clip, self.frame)) {
             // Stroked inside the border, so the shape never grows past its frame.
             const double inset = lineWidth_ / 2;
             const QRectF inner = self.frame.adjusted(inset, inset, -inset, -inset);
@@ -149,8 +151,8 @@ private:
     // clip shows, and a window paints in bands of a few rows (a window's ground and a card are
     // filled once a band). The rows a pixel inside the clip lies in hold the same edges either
     // way, so it takes the same coverage. None when the whole outline is to be filled.
-    std::optional<QRectF> clippedFill(const QPainter& painter, const QRectF& frame) const {
-        const std::optional<QRectF> clip = clipWithMargin(painter);
+    std::optional<QRectF> clippedFill(const std::optional<QRectF>& clip,
+                                      const QRectF& frame) const {
         if (!clip || clip->isEmpty())
             return clip;
         if (!clip->intersects(frame))
@@ -161,9 +163,11 @@ private:
         return frame & *clip;
     }
 
-    void fillShape(QPainter& painter, const Element& self) const {
+    // `clip` is the painter's, with a margin (clipWithMargin).
+    void fillShape(QPainter& painter, const Element& self,
+                   const std::optional<QRectF>& clip) const {
         const QBrush filling = brush(fill_.value_or(self.env().foreground), self.frame, self.env());
-        if (const std::optional<QRectF> part = clippedFill(painter, self.frame)) {
+        if (const std::optional<QRectF> part = clippedFill(clip, self.frame)) {
             if (!part->isEmpty() && onWholePixels(painter, *part)) {
                 // Every pixel wholly covered: the engine fills the rows without tracing edges.
                 painter.fillRect(*part, filling);
@@ -181,11 +185,10 @@ private:
         return fill_ && std::holds_alternative<Color>(*fill_) && std::get<Color>(*fill_).isClear();
     }
 
-    // Whether the clip, with a margin, lies wholly inside the hole the stroke leaves, where it
-    // draws nothing: a band in the middle of a window edged with a hairline. The engine traces
-    // the whole outline however little of it the clip shows.
-    bool clipInsideStroke(const QPainter& painter, const QRectF& frame) const {
-        const std::optional<QRectF> clip = clipWithMargin(painter);
+    // Whether the painter's clip, with a margin (clipWithMargin), lies wholly inside the hole
+    // the stroke leaves, where it draws nothing: a band in the middle of a window edged with a
+    // hairline. The engine traces the whole outline however little of it the clip shows.
+    bool clipInsideStroke(const std::optional<QRectF>& clip, const QRectF& frame) const {
         const QRectF hole = frame.adjusted(lineWidth_, lineWidth_, -lineWidth_, -lineWidth_);
         if (!clip || hole.isEmpty())
             return false;
