@@ -125,11 +125,4 @@ std::vector<const Element*> pathTo(const Element& root, const QString& identity)
     return path;
 }
 
-std::vector<const Element*> ancestorsOf(const Element& root, const QString& identity) {
-    std::vector<const Element*> path = pathTo(root, identity);
-    if (!path.empty())
-        path.pop_back();
-    return path;
-}
-
 } // namespace ui

@@ -35,8 +35,4 @@ QRegion changedInk(const Element& before, const Element& after,
 // empty when there is none.
 std::vector<const Element*> pathTo(const Element& root, const QString& identity);
 
-// The placed elements from the root down to the one standing for `identity`, that one left out;
-// empty when there is none.
-std::vector<const Element*> ancestorsOf(const Element& root, const QString& identity);
-
 } // namespace ui

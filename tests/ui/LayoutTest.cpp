@@ -349,14 +349,16 @@ TEST_F(LayoutTest, AnIdentityIsFoundOnlyWhereItStands) {
     visit(root, [&](const Element& element) {
         SCOPED_TRACE(element.identity.toStdString());
         EXPECT_EQ(findIdentity(root, element.identity), &element);
-        const std::vector<const Element*> path = ancestorsOf(root, element.identity);
-        if (&element == &root) {
-            EXPECT_TRUE(path.empty());
-            return;
-        }
+        const std::vector<const Element*> path = pathTo(root, element.identity);
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(path.front(), &root);
-        const auto& siblings = path.back()->children;
+        EXPECT_EQ(path.back(), &element);
+        if (&element == &root) {
+            EXPECT_EQ(path.size(), 1u);
+            return;
+        }
+        ASSERT_GE(path.size(), 2u);
+        const auto& siblings = path[path.size() - 2]->children;
         EXPECT_TRUE(std::any_of(siblings.begin(), siblings.end(),
                                 [&](const Element& child) { return &child == &element; }));
     });
@@ -364,7 +366,7 @@ TEST_F(LayoutTest, AnIdentityIsFoundOnlyWhereItStands) {
     for (const char* absent : {"/12", "/1/", "/1/#b1", "/11/#a1", "/1/0/0", "/01", "1", "/#a1"}) {
         SCOPED_TRACE(absent);
         EXPECT_EQ(findIdentity(root, QString::fromLatin1(absent)), nullptr);
-        EXPECT_TRUE(ancestorsOf(root, QString::fromLatin1(absent)).empty());
+        EXPECT_TRUE(pathTo(root, QString::fromLatin1(absent)).empty());
     }
     // Within an element, found from it as from the root.
     const Element& eleventh = root.children[11];
