@@ -13,7 +13,9 @@
 //     app sent (on the session and the accessibility bus), context switches and woken threads,
 //     per glass; glasses pressed one at a time, each measured from the key press until the app
 //     is idle again (its feedback and animations included), as medians: three within the day's
-//     range before those at four a second, where the drops fill, and the given number past it.
+//     range before those at four a second, where the drops fill, and the given number past it;
+//     then as many in a bare widget with the same wakes and pixels (bench_glass_floor), the floor
+//     of a glass on this machine.
 // Runs inside dbus-run-session (scripts/bench-desktop.sh does that); DEWLIGHT_BENCH_APP names
 // another build of the app to measure.
 #include "tests/e2e/Desktop.h"
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -412,6 +415,52 @@ void printMessages(const std::map<QString, long long>& messages, int glasses) {
         std::printf("    %7.2f  %s\n", double(count) / glasses, qPrintable(kind));
 }
 
+// The same wakes and pixels as a glass past the range, in a bare widget (bench_glass_floor): what
+// any Qt app pays for them on this machine, below which no change to the app can take a glass.
+int floorBench(DewlightE2e::Desktop& desktop, const DewlightE2e::Home& home, int count,
+               const std::function<bool(int, int)>& press) {
+    QProcess floor;
+    floor.setProcessEnvironment(desktop.environment(home));
+    floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString folder = home.path(QStringLiteral("floor"));
+    QDir().mkpath(folder);
+    floor.start(QStringLiteral(DEWLIGHT_BENCH_FLOOR), {folder});
+    const qint64 pid = floor.waitForStarted(5000) ? floor.processId() : 0;
+    // Focused and under the pointer as the panel was, by its first glass; pressed once its
+    // window shows.
+    if (pid == 0 ||
+        !DewlightE2e::waitFor([&] { return desktop.pressKeys(pid, {QStringLiteral("g")}); },
+                              10000) ||
+        !waitUntilIdle(pid, 4000)) {
+        std::fprintf(stderr, "the bare widget did not take its first glass\n");
+        return 2;
+    }
+    std::vector<double> cpu, switches;
+    QStringList woken;
+    for (int i = 0; i < count; ++i) {
+        const Usage start = usage(pid);
+        if (!press(1, 0) || !waitUntilIdle(pid, 3500)) {
+            std::fprintf(stderr, "a glass of the bare widget did not settle\n");
+            return 2;
+        }
+        const Change glass = change(start, usage(pid));
+        cpu.push_back(glass.preciseMs);
+        switches.push_back(double(glass.switches));
+        woken << glass.woken;
+    }
+    woken.removeDuplicates();
+    floor.terminate();
+    floor.waitForFinished(3000);
+    std::printf("%d glasses of a bare widget with the same wakes and pixels (this machine's "
+                "floor), medians per glass:\n  CPU %.1f ms, %.0f context switches; threads "
+                "that ran: %s\n  CPU of each glass (ms):",
+                count, median(cpu), median(switches), qPrintable(woken.join(QLatin1Char(' '))));
+    for (const double ms : cpu)
+        std::printf(" %.0f", ms);
+    std::printf("\n");
+    return 0;
+}
+
 int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
     // After the first glass, three more fill the drops of a new account's range of four glasses.
     constexpr int withinRange = 3;
@@ -444,7 +493,7 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
         return 2;
     }
     const QProcessEnvironment environment = desktop.environment(home);
-    const auto press = [&](int count, int delayMs) {
+    const std::function<bool(int, int)> press = [&](int count, int delayMs) {
         QProcess xdotool;
         xdotool.setProcessEnvironment(environment);
         QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"),
@@ -552,7 +601,7 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
         return 1;
     }
     app->quit();
-    return 0;
+    return alone > 0 ? floorBench(desktop, home, alone, press) : 0;
 }
 
 // The whole number at argv[index], the fallback when there is none, nothing when it is no number.
