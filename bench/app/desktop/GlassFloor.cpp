@@ -59,17 +59,21 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(event->rect(), QColor(237, 234, 223));
         painter.setPen(QColor(60, 60, 60));
-        painter.drawText(countRegion, Qt::AlignLeft, QStringLiteral("%1 glasses").arg(count_));
-        // The drops, scaled about their centre as a bounce scales them.
-        const double scale = 1 + 0.15 * std::sin(M_PI * frame_ / bounceFrames);
-        painter.save();
-        painter.translate(dropsRegion.center());
-        painter.scale(scale, scale);
-        painter.setBrush(QColor(120, 140, 160));
-        for (int i = 0; i < 5; ++i)
-            painter.drawEllipse(QRectF(-70 + 30 * i, -10, 18, 22));
-        painter.restore();
-        painter.drawText(lineRegion, Qt::AlignLeft, QStringLiteral("A line of text"));
+        // Only what the region asks for is drawn: a frame of the bounce draws the drops alone.
+        if (event->region().intersects(countRegion))
+            painter.drawText(countRegion, Qt::AlignLeft, QStringLiteral("%1 glasses").arg(count_));
+        if (event->region().intersects(dropsRegion)) {
+            // The drops, scaled about their centre as a bounce scales them.
+            const double scale = 1 + 0.15 * std::sin(M_PI * frame_ / bounceFrames);
+            painter.translate(dropsRegion.center());
+            painter.scale(scale, scale);
+            painter.setBrush(QColor(120, 140, 160));
+            for (int i = 0; i < 5; ++i)
+                painter.drawEllipse(QRectF(-70 + 30 * i, -10, 18, 22));
+            painter.resetTransform();
+        }
+        if (event->region().intersects(lineRegion))
+            painter.drawText(lineRegion, Qt::AlignLeft, QStringLiteral("A line of text"));
     }
 
 private:
