@@ -2,7 +2,9 @@
 
 #include "ui/Environment.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+#include <map>
 
 // Fonts and painting need the GUI application of tests/support; the UI font is loaded once for
 // the run, as the app does at start.
@@ -11,3 +13,12 @@ protected:
     static void SetUpTestSuite();
     static ui::Environment environment();
 };
+
+// The threads of Qt's pools in this process, by the name Qt gives them, each with the CPU it has
+// run for: the raster engine hands a fill of many spans to its pool, whose threads would then
+// wake on every frame. A thread kept idle from an earlier paint shows its use by running.
+using PoolThreads = std::map<QString, long long>; // nanoseconds by thread id
+PoolThreads pooledThreads();
+// Whether no thread of the pools started or ran between the readings; one that idled out and
+// ended meanwhile did neither.
+bool poolStayedIdle(const PoolThreads& before, const PoolThreads& after);

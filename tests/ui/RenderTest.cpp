@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -177,6 +178,60 @@ TEST_F(RenderTest, AStrokeIsLeftOutOfABandOnlyInsideTheHoleItLeaves) {
                     firstRowThatDiffers(paintedThroughClips(strokes, scale, rows, columns), whole),
                     -1)
                     << "scale " << scale << ", bands of " << rows << " by " << columns;
+    }
+}
+
+// The largest difference of a channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+TEST_F(RenderTest, ALargeCornerInABandIsFilledOnThisThreadAsItIsFilledWhole) {
+    // At a high scale, each row of a large corner holds a span for every pixel its curve
+    // crosses: a translucent or gradient fill there, in a window's band of 16 device rows, went
+    // to Qt's thread pool. Off whole pixels on purpose, and wider than the tiles of a corner.
+    const LinearGradient gradient{
+        {{0, Color::fixed(QColor(250, 40, 90))}, {1, Color::fixed(QColor(20, 90, 240, 170))}},
+        {0.1, 0},
+        {0.8, 1}};
+    const Paint translucent = Color::fixed(QColor(30, 160, 60, 140));
+    const Layout shapes(vstack({fill(Shape::roundedRectangle(16), Color::fixed(QColor(0, 0, 0, 13)))
+                                    .frame(496, 200.3)
+                                    .padding(EdgeInsets{.top = 277.2}),
+                                fill(Shape::roundedRectangle(16), translucent).frame(180.3, 90.6),
+                                fill(Shape::roundedRectangle(16), gradient).frame(181.7, 60.2),
+                                fill(Shape::roundedRectangle(40), translucent).frame(120.4, 100.1),
+                                fill(Shape::capsule(), translucent).frame(150.6, 44.3),
+                                fill(Shape::capsule(), gradient).frame(90.2, 30.7),
+                                fill(Shape::circle(), translucent).frame(70.5, 70.5)},
+                               HorizontalAlignment::leading, 0.45),
+                        environment(), ProposedSize::unspecified());
+    const double scales[] = {1.0, 1.5, 2.0};
+    std::vector<QImage> banded;
+    const PoolThreads before = pooledThreads();
+    for (const double scale : scales)
+        banded.push_back(paintedThroughClips(shapes, scale, 16, 1 << 12));
+    EXPECT_TRUE(poolStayedIdle(before, pooledThreads()));
+    // Painted whole, with no clip, the same fills may well go to the pool: after the bands.
+    for (std::size_t i = 0; i < banded.size(); ++i) {
+        QImage whole = clearImage(banded[i].width(), banded[i].height());
+        {
+            QPainter painter(&whole);
+            painter.scale(scales[i], scales[i]);
+            shapes.paint(painter);
+        }
+        // A gradient clipped to a band may round a channel of a pixel apart from one filled
+        // whole (so it did before slicing); a pixel filled twice or missed differs by far more.
+        EXPECT_LE(largestDifference(banded[i], whole), 1) << "scale " << scales[i];
     }
 }
 

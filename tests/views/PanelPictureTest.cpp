@@ -12,9 +12,6 @@
 #include "views/SettingsCard.h"
 #include "views/WelcomeView.h"
 
-#include <QDir>
-#include <QFile>
-
 using namespace DewlightViews;
 
 namespace {
@@ -164,17 +161,6 @@ TEST_F(ViewsTest, SettingsAndWelcomePicturesInBothSchemes) {
 
 namespace {
 
-// The threads of Qt's pools, by the name Qt gives them.
-int pooledThreads() {
-    int count = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        count += name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)";
-    }
-    return count;
-}
-
 // The raster engine hands a fill of many rows to Qt's thread pool, whose threads would then
 // wake on every frame for microseconds of work each: a window painted whole, in each view and
 // scheme, starts none.
@@ -187,13 +173,13 @@ TEST_F(ViewsTest, PaintingAWholeWindowStartsNoPoolThread) {
         {KestraUI::onWindowGround(WelcomeView(model, 1)), windowWidth},
         {KestraUI::onWindowGround(WelcomeView(model, 2)), windowWidth},
     };
-    const int before = pooledThreads();
+    const PoolThreads before = pooledThreads();
     for (const auto& [view, width] : views)
         for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
             const auto host = window([view = view] { return view; }, shipped(scheme), width);
             host->repaint();
         }
-    EXPECT_EQ(pooledThreads(), before);
+    EXPECT_TRUE(poolStayedIdle(before, pooledThreads()));
 }
 
 } // namespace
