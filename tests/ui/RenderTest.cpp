@@ -198,7 +198,8 @@ int largestDifference(const QImage& a, const QImage& b) {
 TEST_F(RenderTest, ALargeCornerInABandIsFilledOnThisThreadAsItIsFilledWhole) {
     // At a high scale, each row of a large corner holds a span for every pixel its curve
     // crosses: a translucent or gradient fill there, in a window's band of 16 device rows, went
-    // to Qt's thread pool. Off whole pixels on purpose, and wider than the tiles of a corner.
+    // to Qt's thread pool. The first lies as the settings window's shaded card does, its bottom
+    // corners in one band; the others off whole pixels, up to a corner far larger than a card's.
     const LinearGradient gradient{
         {{0, Color::fixed(QColor(250, 40, 90))}, {1, Color::fixed(QColor(20, 90, 240, 170))}},
         {0.1, 0},
