@@ -1,7 +1,7 @@
 // The least a glass can cost on this machine: a bare widget that, on each G key, wakes and sends
 // as many pixels as the panel does for a glass past the day's range, and does nothing else.
 //   - the key: one atomic save of a ledger-sized file into the folder given (write, fsync, rename,
-//     fsync the folder), then the count's and the drops' regions painted;
+//     fsync the folder), then the count's and the drops' regions painted, as the bounce starts;
 //   - the drops' bounce: 22 frames 16 ms apart, each painting the drops' region;
 //   - 3 s later, the feedback cleared: the context line's region painted.
 // bench_desktop drinks measures it beside the app: what the app spends above this is its own.
@@ -30,11 +30,11 @@ public:
         resize(340, 450);
         frames_.setTimerType(Qt::PreciseTimer);
         connect(&frames_, &QTimer::timeout, this, [this] {
-            if (++frame_ >= bounceFrames) {
+            // Every wake paints, the last at rest, in the same wake, as the panel's frames do.
+            ++frame_;
+            repaint(dropsRegion);
+            if (frame_ >= bounceFrames)
                 frames_.stop();
-                return;
-            }
-            repaint(dropsRegion); // painted in the same wake, as the panel paints its frames
         });
         clear_.setSingleShot(true);
         connect(&clear_, &QTimer::timeout, this, [this] { update(lineRegion); });
