@@ -177,8 +177,7 @@ private:
                 path.addRect(*part);
                 painter.fillPath(path, filling);
             }
-        } else if (const std::vector<QRectF> slices =
-                       curvedSlices(painter, clip, self.frame, filling);
+        } else if (const std::vector<QRectF> slices = curvedSlices(painter, self.frame, filling);
                    !slices.empty()) {
             const QPainterPath path = shape_.path(self.frame);
             for (const QRectF& slice : slices) {
@@ -195,21 +194,28 @@ private:
     // The raster engine hands a fill of more than 95 spans to Qt's thread pool, counting every
     // span of the rows the clip shows, however few of their columns it shows. A row holds a
     // span for each pixel a curve crosses in it, so where a band meets a large corner a
-    // translucent or gradient fill is split into slices of a few rows: the curves cross at most
-    // their reach and a pixel a row in each slice, plus a span between them. An opaque colour
-    // never goes to the pool. The slices lie on whole device rows, so each pixel is filled once
-    // and takes the same coverage as filled whole. None where one fill will do.
-    std::vector<QRectF> curvedSlices(const QPainter& painter, const std::optional<QRectF>& clip,
-                                     const QRectF& frame, const QBrush& filling) const {
-        constexpr int poolSpans = 95;
-        constexpr int mostRows = 8;
-        if (!clip || (filling.style() == Qt::SolidPattern && filling.color().alpha() == 255))
+    // translucent or gradient fill is split into slices of a few rows: in each, the curves cross
+    // at most their reach and a pixel a row, plus a span between them. Only a single row whose
+    // curves alone cross more than 95 pixels would still go there, a corner far larger than
+    // any a view draws. An opaque colour never goes to the pool. The slices lie on whole device
+    // rows, so each pixel is filled once and takes the same coverage as filled whole. None
+    // where one fill will do.
+    std::vector<QRectF> curvedSlices(const QPainter& painter, const QRectF& frame,
+                                     const QBrush& filling) const {
+        constexpr double poolSpans = 95;
+        constexpr double mostRows = 8;
+        if (!painter.hasClipping() ||
+            (filling.style() == Qt::SolidPattern && filling.color().alpha() == 255))
             return {};
         const QTransform device = painter.deviceTransform();
         if (device.type() > QTransform::TxScale || !device.isInvertible())
             return {};
+        // The band itself, on whole device pixels: the slices start where it does.
+        const auto whole = [](double v) { return std::round(v * 1e6) / 1e6; };
+        const QRectF band = device.mapRect(painter.clipBoundingRect());
         const QRectF outline = device.mapRect(frame);
-        const QRectF shown = outline & device.mapRect(*clip);
+        const QRectF shown = outline & QRectF(QPointF(whole(band.left()), whole(band.top())),
+                                              QPointF(whole(band.right()), whole(band.bottom())));
         if (shown.isEmpty())
             return {};
         const auto [straightTop, straightBottom] = shape_.straightRows(frame);
@@ -219,22 +225,21 @@ private:
             outline.top() + (straightTop - frame.top()) * std::abs(device.m22());
         const double curvedBelow =
             outline.bottom() - (frame.bottom() - straightBottom) * std::abs(device.m22());
-        if (reach <= 0 || (shown.top() >= curvedAbove && shown.bottom() <= curvedBelow))
+        if (!(reach > 0) || (shown.top() >= curvedAbove && shown.bottom() <= curvedBelow))
             return {};
         // Two corners of `reach` pixels across `rows` rows: 2 * (reach + rows) + rows spans.
-        const auto spans = [&](double rows) { return 2 * (reach + rows) + rows; };
-        if (spans(std::ceil(shown.height()) + 1) <= poolSpans)
+        const int top = int(std::floor(shown.top()));
+        const int bottom = int(std::ceil(shown.bottom()));
+        if (2 * (reach + (bottom - top)) + (bottom - top) <= poolSpans)
             return {};
-        const int rows = std::clamp(int((poolSpans - 2 * reach) / 3), 1, mostRows);
+        const int rows = int(std::clamp((poolSpans - 2 * reach) / 3, 1.0, mostRows));
 
         const QTransform logical = device.inverted();
         const int left = int(std::floor(shown.left()));
         const int width = int(std::ceil(shown.right())) - left;
-        const int bottom = int(std::ceil(shown.bottom()));
         std::vector<QRectF> slices;
-        for (int top = int(std::floor(shown.top())); top < bottom; top += rows)
-            slices.push_back(
-                logical.mapRect(QRectF(left, top, width, std::min(rows, bottom - top))));
+        for (int at = top; at < bottom; at += rows)
+            slices.push_back(logical.mapRect(QRectF(left, at, width, std::min(rows, bottom - at))));
         return slices;
     }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 
 void GuiTest::SetUpTestSuite() {
@@ -25,19 +26,28 @@ PoolThreads pooledThreads() {
         QFile name(tasks.filePath(task + QStringLiteral("/comm")));
         if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "Thread (pooled)")
             continue;
-        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
-        threads[task] = schedstat.open(QIODevice::ReadOnly)
-                            ? schedstat.readAll().split(' ').value(0).toLongLong()
-                            : -1;
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        long long& switches = threads[task];
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("voluntary_ctxt_switches:") ||
+                    line.startsWith("nonvoluntary_ctxt_switches:"))
+                    switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     }
     return threads;
 }
 
-bool poolStayedIdle(const PoolThreads& before, const PoolThreads& after) {
-    return std::all_of(after.begin(), after.end(), [&](const auto& thread) {
-        const auto was = before.find(thread.first);
-        return was != before.end() && was->second == thread.second;
-    });
+bool poolStayedIdle(const PoolThreads& before) {
+    const auto idle = [&](const PoolThreads& now) {
+        return std::all_of(now.begin(), now.end(), [&](const auto& thread) {
+            const auto was = before.find(thread.first);
+            return was != before.end() && was->second == thread.second;
+        });
+    };
+    if (idle(pooledThreads()))
+        return true;
+    QThread::msleep(100);
+    return idle(pooledThreads());
 }
 
 // Fontconfig keeps the patterns of fonts added at run time until the process ends; those are

@@ -199,7 +199,7 @@ TEST_F(RenderTest, ALargeCornerInABandIsFilledOnThisThreadAsItIsFilledWhole) {
     // At a high scale, each row of a large corner holds a span for every pixel its curve
     // crosses: a translucent or gradient fill there, in a window's band of 16 device rows, went
     // to Qt's thread pool. The first lies as the settings window's shaded card does, its bottom
-    // corners in one band; the others off whole pixels, up to a corner far larger than a card's.
+    // edge inside a band; the others off whole pixels, up to a corner far larger than a card's.
     const LinearGradient gradient{
         {{0, Color::fixed(QColor(250, 40, 90))}, {1, Color::fixed(QColor(20, 90, 240, 170))}},
         {0.1, 0},
@@ -216,12 +216,12 @@ TEST_F(RenderTest, ALargeCornerInABandIsFilledOnThisThreadAsItIsFilledWhole) {
                                 fill(Shape::circle(), translucent).frame(70.5, 70.5)},
                                HorizontalAlignment::leading, 0.45),
                         environment(), ProposedSize::unspecified());
-    const double scales[] = {1.0, 1.5, 2.0};
+    const double scales[] = {1.0, 1.25, 1.5, 2.0, 3.0};
     std::vector<QImage> banded;
     const PoolThreads before = pooledThreads();
     for (const double scale : scales)
         banded.push_back(paintedThroughClips(shapes, scale, 16, 1 << 12));
-    EXPECT_TRUE(poolStayedIdle(before, pooledThreads()));
+    EXPECT_TRUE(poolStayedIdle(before));
     // Painted whole, with no clip, the same fills may well go to the pool: after the bands.
     for (std::size_t i = 0; i < banded.size(); ++i) {
         QImage whole = clearImage(banded[i].width(), banded[i].height());

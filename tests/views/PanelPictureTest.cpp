@@ -161,10 +161,10 @@ TEST_F(ViewsTest, SettingsAndWelcomePicturesInBothSchemes) {
 
 namespace {
 
-// The raster engine hands a fill of many rows to Qt's thread pool, whose threads would then
+// The raster engine hands a fill of many spans to Qt's thread pool, whose threads would then
 // wake on every frame for microseconds of work each: a window painted whole, in each view and
-// scheme, starts none.
-TEST_F(ViewsTest, PaintingAWholeWindowStartsNoPoolThread) {
+// scheme, runs none.
+TEST_F(ViewsTest, PaintingAWholeWindowRunsNoPoolThread) {
     const auto calendar = DewlightPlatform::Calendar::gregorian(zone);
     RozivSnapshotModel model({QStringLiteral("dewlight")}, calendar);
     const std::pair<ui::Node, double> views[] = {
@@ -179,7 +179,7 @@ TEST_F(ViewsTest, PaintingAWholeWindowStartsNoPoolThread) {
             const auto host = window([view = view] { return view; }, shipped(scheme), width);
             host->repaint();
         }
-    EXPECT_TRUE(poolStayedIdle(before, pooledThreads()));
+    EXPECT_TRUE(poolStayedIdle(before));
 }
 
 } // namespace
