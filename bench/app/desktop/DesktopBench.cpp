@@ -415,6 +415,15 @@ void printMessages(const std::map<QString, long long>& messages, int glasses) {
         std::printf("    %7.2f  %s\n", double(count) / glasses, qPrintable(kind));
 }
 
+// One glass pressed alone, from the key press until the process is idle again; none when the key
+// could not be pressed or the process did not settle.
+std::optional<Change> glassAlone(qint64 pid, const std::function<bool(int, int)>& press) {
+    const Usage start = usage(pid);
+    if (!press(1, 0) || !waitUntilIdle(pid, 3500))
+        return std::nullopt;
+    return change(start, usage(pid));
+}
+
 // The same wakes and pixels as a glass past the range, in a bare widget (bench_glass_floor): what
 // any Qt app pays for them on this machine, below which no change to the app can take a glass.
 int floorBench(DewlightE2e::Desktop& desktop, const DewlightE2e::Home& home, int count,
@@ -438,15 +447,14 @@ int floorBench(DewlightE2e::Desktop& desktop, const DewlightE2e::Home& home, int
     std::vector<double> cpu, switches;
     QStringList woken;
     for (int i = 0; i < count; ++i) {
-        const Usage start = usage(pid);
-        if (!press(1, 0) || !waitUntilIdle(pid, 3500)) {
+        const std::optional<Change> glass = glassAlone(pid, press);
+        if (!glass) {
             std::fprintf(stderr, "a glass of the bare widget did not settle\n");
             return 2;
         }
-        const Change glass = change(start, usage(pid));
-        cpu.push_back(glass.preciseMs);
-        switches.push_back(double(glass.switches));
-        woken << glass.woken;
+        cpu.push_back(glass->preciseMs);
+        switches.push_back(double(glass->switches));
+        woken << glass->woken;
     }
     woken.removeDuplicates();
     floor.terminate();
@@ -515,19 +523,18 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
     const auto pressAlone = [&](int count) -> std::optional<Alone> {
         Alone alone;
         for (int i = 0; i < count; ++i) {
-            const Usage start = usage(pid);
             const auto sent = buses.counts();
-            if (!press(1, 0) || !waitUntilIdle(pid, 3500))
+            const std::optional<Change> glass = glassAlone(pid, press);
+            if (!glass)
                 return std::nullopt;
-            const Change glass = change(start, usage(pid));
             const auto its = minus(buses.counts(), sent);
             for (const auto& [kind, count] : its)
                 alone.messagesByKind[kind] += count;
-            alone.cpu.push_back(glass.cpuMs);
-            alone.precise.push_back(glass.preciseMs);
+            alone.cpu.push_back(glass->cpuMs);
+            alone.precise.push_back(glass->preciseMs);
             alone.messages.push_back(double(total(its)));
-            alone.switches.push_back(double(glass.switches));
-            alone.woken.push_back(double(glass.woken.size()));
+            alone.switches.push_back(double(glass->switches));
+            alone.woken.push_back(double(glass->woken.size()));
         }
         return alone;
     };
