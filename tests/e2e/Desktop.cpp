@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -158,13 +159,14 @@ Desktop::~Desktop() {
     QDBusConnection::disconnectFromBus(a11yName);
     stop(a11yLauncher_);
     stop(compositor_);
+    stop(mapWatcher_);
     stop(xvfb_);
 }
 
 QString Desktop::start() {
     if (!QDBusConnection::sessionBus().isConnected())
         return QStringLiteral("no session bus: run inside dbus-run-session");
-    for (const char* tool : {"Xvfb", "dunst", "dunstctl", "xdotool", "dbus-monitor"})
+    for (const char* tool : {"Xvfb", "xev", "dunst", "dunstctl", "xdotool", "dbus-monitor"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("%1 is not installed (scripts/deps.sh installs it)").arg(tool);
 
@@ -176,6 +178,27 @@ QString Desktop::start() {
     if (!waitFor([&] { return xvfb_.canReadLine(); }, 10000))
         return QStringLiteral("Xvfb did not start");
     display_ = QStringLiteral(":") + QString::fromLatin1(xvfb_.readLine()).trimmed();
+
+    // Every top-level window the server maps (panelMappedSince). xev listens once it reports a
+    // property set on the root window.
+    mapWatcher_.setProcessEnvironment(environment(Home{root_.path()}));
+    mapWatcher_.start(QStringLiteral("xev"),
+                      {QStringLiteral("-root"), QStringLiteral("-event"),
+                       QStringLiteral("substructure"), QStringLiteral("-event"),
+                       QStringLiteral("property")});
+    if (!waitFor(
+            [&] {
+                run(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("E2E_READY"),
+                     QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("E2E_READY"),
+                     QStringLiteral("1")},
+                    nullptr, 5000, environment(Home{root_.path()}));
+                mapped_ += mapWatcher_.readAllStandardOutput();
+                return mapped_.contains("PropertyNotify");
+            },
+            10000))
+        return QStringLiteral("xev did not start: %1")
+            .arg(QString::fromLocal8Bit(mapWatcher_.readAllStandardError()));
 
     // Every call to the notification server, with its actions and hints, as the server got it.
     monitor_.setProcessChannelMode(QProcess::MergedChannels);
@@ -324,15 +347,35 @@ std::optional<QString> Desktop::lastVisibleWindow(qint64 pid) {
     return windows.constLast();
 }
 
+bool Desktop::isPanel(const QString& window, std::optional<qint64> pid) {
+    QByteArray output;
+    return run(QStringLiteral("xprop"),
+               {QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE"),
+                QStringLiteral("_NET_WM_PID")},
+               &output, 5000, environment(Home{root_.path()})) &&
+           output.contains("WM_WINDOW_ROLE(STRING) = \"panel\"") &&
+           (!pid || output.contains("_NET_WM_PID(CARDINAL) = " + QByteArray::number(*pid) + '\n'));
+}
+
 bool Desktop::panelShown(qint64 pid) {
-    for (const QString& window : visibleWindows(pid)) {
-        QByteArray output;
-        if (run(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE")}, &output, 5000,
-                environment(Home{root_.path()})) &&
-            output.contains("WM_WINDOW_ROLE(STRING) = \"panel\""))
+    const QStringList windows = visibleWindows(pid);
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const QString& window) { return isPanel(window); });
+}
+
+qsizetype Desktop::mapMark() {
+    mapped_ += mapWatcher_.readAllStandardOutput();
+    return mapped_.size();
+}
+
+bool Desktop::panelMappedSince(qint64 pid, qsizetype mark) {
+    mapped_ += mapWatcher_.readAllStandardOutput();
+    // "MapNotify event, serial 18, synthetic NO, window ROOT,\n    event ROOT, window ID, …"
+    static const QRegularExpression map(
+        QStringLiteral(R"(MapNotify event[^\n]*\n\s*event 0x[0-9a-f]+, window (0x[0-9a-f]+))"));
+    for (auto found = map.globalMatch(QString::fromLatin1(mapped_.mid(mark))); found.hasNext();)
+        if (isPanel(found.next().captured(1), pid))
             return true;
-    }
     return false;
 }
 
@@ -783,8 +826,9 @@ bool App::openPanel(int timeoutMs) {
     // panel: the host clicks again when the first one changed nothing.
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
+        const qsizetype mark = desktop_.mapMark();
         desktop_.activateItem(pid());
-        if (waitFor([&] { return desktop_.panelShown(pid()); }, 1500))
+        if (waitFor([&] { return desktop_.panelMappedSince(pid(), mark); }, 1500))
             return true;
     } while (Clock::now() < end);
     return false;

@@ -127,6 +127,12 @@ public:
     // The app's panel is on screen: its window is found by its role ("panel"), whatever its
     // title and whichever other windows of the app are shown.
     bool panelShown(qint64 pid);
+    // A place in the server's record of the windows it mapped, for panelMappedSince.
+    qsizetype mapMark();
+    // The app's panel was mapped after `mark`, even if it went again at once: on a first start
+    // the welcome takes its place within milliseconds, sooner than a look at the screen can
+    // tell on a loaded machine.
+    bool panelMappedSince(qint64 pid, qsizetype mark);
 
     // A Wayland compositor of the scenario's own (weston, headless), beside the X server. Empty
     // when it runs, else what failed.
@@ -165,11 +171,15 @@ private:
     QStringList visibleWindows(qint64 pid);
     // The id of the app's last visible window.
     std::optional<QString> lastVisibleWindow(qint64 pid);
+    // The window is a panel, of the app with `pid` when one is given.
+    bool isPanel(const QString& window, std::optional<qint64> pid = std::nullopt);
 
     QString artifacts_;
     QTemporaryDir root_;
     std::unique_ptr<QTemporaryDir> zones_;
     QProcess xvfb_;
+    QProcess mapWatcher_; // xev on the root window: every top-level window the server maps
+    QByteArray mapped_;   // what it reported so far
     QProcess compositor_;
     QString waylandSocket_; // its absolute path
     QByteArray compositorLog_;
@@ -204,7 +214,7 @@ public:
     // Waits for the app to end by itself; its exit code, or nothing when it still runs.
     std::optional<int> ended(int timeoutMs);
     bool registered(int timeoutMs); // its tray item reached the host
-    bool openPanel(int timeoutMs);  // clicks the item until the panel is visible
+    bool openPanel(int timeoutMs);  // clicks the item until the panel was shown
     bool panelShown() { return desktop_.panelShown(pid()); }
     bool shows(const QString& text, int timeoutMs) {
         return desktop_.shows(pid(), text, timeoutMs);
