@@ -1,10 +1,12 @@
 // The least a glass can cost on this machine: a bare widget that, on each G key, wakes and sends
 // as many pixels as the panel does for a glass past the day's range, and does nothing else.
-//   - the key: one atomic save of a ledger-sized file into the folder given (write, fsync, rename,
-//     fsync the folder), then the count's and the drops' regions painted, as the bounce starts;
+//   - the key: one atomic save of a ledger-sized file into the folder given, as the app saves,
+//     then the count's and the drops' regions painted, as the bounce starts;
 //   - the drops' bounce: 22 frames 16 ms apart, each painting the drops' region;
 //   - 3 s later, the feedback cleared: the context line's region painted.
 // bench_desktop drinks measures it beside the app: what the app spends above this is its own.
+#include "platform/storage/AtomicWrite.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,8 +14,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -77,24 +78,11 @@ protected:
     }
 
 private:
+    // The app's own atomic save, so the floor pays for the same system calls.
     bool save() const {
-        const QByteArray path = (folder_ + QStringLiteral("/ledger.json")).toLocal8Bit();
-        const QByteArray temporary = path + ".tmp";
         const QByteArray content(1167, 'x'); // the size of a day's ledger here
-        const int file = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (file < 0)
-            return false;
-        bool written =
-            ::write(file, content.constData(), size_t(content.size())) == ssize_t(content.size()) &&
-            ::fsync(file) == 0;
-        written = ::close(file) == 0 && written;
-        if (!written || ::rename(temporary.constData(), path.constData()) != 0)
-            return false;
-        const int directory = ::open(folder_.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
-        if (directory < 0)
-            return false;
-        const bool synced = ::fsync(directory) == 0;
-        return ::close(directory) == 0 && synced;
+        return DewlightPlatform::AtomicWrite::write(
+            std::filesystem::path(folder_.toStdString()) / "ledger.json", content);
     }
 
     QString folder_;
