@@ -347,20 +347,20 @@ std::optional<QString> Desktop::lastVisibleWindow(qint64 pid) {
     return windows.constLast();
 }
 
-bool Desktop::isPanel(const QString& window, std::optional<qint64> pid) {
+bool Desktop::isPanel(const QString& window, qint64 pid) {
     QByteArray output;
     return run(QStringLiteral("xprop"),
                {QStringLiteral("-id"), window, QStringLiteral("WM_WINDOW_ROLE"),
                 QStringLiteral("_NET_WM_PID")},
                &output, 5000, environment(Home{root_.path()})) &&
            output.contains("WM_WINDOW_ROLE(STRING) = \"panel\"") &&
-           (!pid || output.contains("_NET_WM_PID(CARDINAL) = " + QByteArray::number(*pid) + '\n'));
+           output.contains("_NET_WM_PID(CARDINAL) = " + QByteArray::number(pid) + '\n');
 }
 
 bool Desktop::panelShown(qint64 pid) {
     const QStringList windows = visibleWindows(pid);
     return std::any_of(windows.begin(), windows.end(),
-                       [&](const QString& window) { return isPanel(window); });
+                       [&](const QString& window) { return isPanel(window, pid); });
 }
 
 qsizetype Desktop::mapMark() {

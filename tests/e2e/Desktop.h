@@ -171,8 +171,8 @@ private:
     QStringList visibleWindows(qint64 pid);
     // The id of the app's last visible window.
     std::optional<QString> lastVisibleWindow(qint64 pid);
-    // The window is a panel, of the app with `pid` when one is given.
-    bool isPanel(const QString& window, std::optional<qint64> pid = std::nullopt);
+    // The window is the panel of the app with `pid`.
+    bool isPanel(const QString& window, qint64 pid);
 
     QString artifacts_;
     QTemporaryDir root_;
