@@ -8,6 +8,7 @@
 #include "platform/calendar/Calendar.h"
 #include "platform/runtime/FakeClock.h"
 #include "platform/runtime/Job.h"
+#include "tests/support/PixelDistance.h"
 #include "tests/ui/GuiTest.h"
 #include "ui/Font.h"
 #include "views/MenuView.h"
@@ -181,16 +182,7 @@ TEST_F(SnapshotRunTest, AWrittenFileEndsWithStatusZeroAndHoldsTheCapture) {
     // a few translucent edge pixels the other way).
     const QImage a = written.convertToFormat(QImage::Format_ARGB32),
                  b = captured->convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p != q)
-                worst =
-                    std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    EXPECT_LE(worst, 1);
+    EXPECT_LE(DewlightTest::largestChannelDistance(a, b), 1);
 }
 
 // A picture is its view's size rounded up to whole device pixels; the ground fills the last,

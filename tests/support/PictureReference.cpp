@@ -1,19 +1,15 @@
 #include "tests/support/PictureReference.h"
 
+#include "tests/support/PixelDistance.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <algorithm>
-#include <cstdlib>
 
 namespace DewlightTest {
 
 namespace {
-
-int channelDistance(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-}
 
 // Whether the pixel differs from one of its eight neighbours.
 bool onAnEdge(const QImage& image, int x, int y) {

@@ -1,6 +1,7 @@
 #include "ui/Render.h"
 
 #include "GuiTest.h"
+#include "tests/support/PixelDistance.h"
 #include "ui/Layout.h"
 #include "ui/NodeImpl.h"
 #include "ui/Repaint.h"
@@ -181,20 +182,6 @@ TEST_F(RenderTest, AStrokeIsLeftOutOfABandOnlyInsideTheHoleItLeaves) {
     }
 }
 
-// The largest difference of a channel between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest =
-                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
-
 TEST_F(RenderTest, ALargeCornerInABandIsFilledOnThisThreadAsItIsFilledWhole) {
     // At a high scale, each row of a large corner holds a span for every pixel its curve
     // crosses: a translucent or gradient fill there, in a window's band of 16 device rows, went
@@ -232,7 +219,8 @@ TEST_F(RenderTest, ALargeCornerInABandIsFilledOnThisThreadAsItIsFilledWhole) {
         }
         // A gradient clipped to a band may round a channel of a pixel apart from one filled
         // whole (so it did before slicing); a pixel filled twice or missed differs by far more.
-        EXPECT_LE(largestDifference(banded[i], whole), 1) << "scale " << scales[i];
+        EXPECT_LE(DewlightTest::largestChannelDistance(banded[i], whole), 1)
+            << "scale " << scales[i];
     }
 }
 
