@@ -2,7 +2,6 @@
 
 #include "ui/Layout.h"
 
-#include <QBuffer>
 #include <cmath>
 #include <cstdlib>
 
@@ -92,15 +91,6 @@ void drawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& ima
     painter.setWorldTransform(world);
     if (!worldEnabled)
         painter.setWorldMatrixEnabled(false);
-}
-
-QByteArray encodePng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
-    return bytes;
 }
 
 } // namespace ui

@@ -3,7 +3,6 @@
 #include "ui/Environment.h"
 #include "ui/Node.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <optional>
@@ -36,8 +35,5 @@ std::optional<QRectF> clipWithMargin(const QPainter& painter);
 // Draws `image` stretched over `rect` moved onto its device pixels (devicePixels); over `rect`
 // as it stands when it has none.
 void drawOnDevicePixels(QPainter& painter, const QRectF& rect, const QImage& image);
-
-// PNG bytes of an image; empty when encoding fails.
-QByteArray encodePng(const QImage& image);
 
 } // namespace ui

@@ -2,11 +2,8 @@
 // program that paints one label into a PNG: both run as processes, alternately, in one run. The
 // snapshot's own time is its wall time less the fixed wait it gives the window to draw.
 //
-// Also PNG encoders on the panel's picture, with the bytes each writes: Qt's writer at the zlib
-// levels it offers, and libpng driven directly with each filter, level and strategy. The
-// snapshot's settings were chosen from these.
+// Also Qt's PNG writer, as the snapshot uses it, on the panel's picture, with the bytes it writes.
 #include "app/SnapshotMode.h"
-#include "app/SnapshotWindow.h"
 #include "kit/windows/KestraSnapshotWindow.h"
 #include "platform/calendar/Calendar.h"
 #include "ui/Font.h"
@@ -20,12 +17,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fcntl.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
-#include <zlib.h>
 
 extern char** environ;
 
@@ -105,61 +100,20 @@ QImage panelPicture() {
     return KestraUI::KestraSnapshot::frozen(DewlightViews::MenuView(model), env, false);
 }
 
-// Qt's PNG writer maps a quality q to zlib level (100 - q) * 9 / 91; no quality is level 6.
 void BM_EncodePanelPng(benchmark::State& state) {
     static const QImage image = panelPicture();
-    const int quality = int(state.range(0));
     qsizetype bytes = 0;
     for (auto _ : state) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
-        writer.setQuality(quality);
         writer.write(image);
         bytes = png.size();
     }
-    state.counters["zlib_level"] = quality < 0 ? 6 : (100 - quality) * 9 / 91;
     state.counters["kilobytes"] = double(bytes) / 1024;
 }
-BENCHMARK(BM_EncodePanelPng)
-    ->Arg(-1)
-    ->Arg(100)
-    ->Arg(85)
-    ->Arg(75)
-    ->Arg(65)
-    ->Arg(50)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond);
-
-// libpng straight from the premultiplied pixels: one filter for every row, or libpng's choice
-// per row among all five, at zlib levels 1, 3 and 6, with the default strategy or run-length,
-// and zlib's memory level 8 (its default) or 6.
-void BM_EncodePanelLibpng(benchmark::State& state) {
-    static const QImage image = panelPicture();
-    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_PAETH,
-                           PNG_ALL_FILTERS};
-    const DewlightApp::PngSettings settings{filters[state.range(0)], int(state.range(1)),
-                                            int(state.range(2)), int(state.range(3))};
-    qsizetype bytes = 0;
-    for (auto _ : state)
-        bytes = DewlightApp::encodePng(image, settings).size();
-    state.counters["kilobytes"] = double(bytes) / 1024;
-}
-BENCHMARK(BM_EncodePanelLibpng)
-    ->ArgNames({"filter", "level", "strategy", "memory"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 3, 6}, {Z_DEFAULT_STRATEGY, Z_RLE}, {8, 6}})
-    ->Unit(benchmark::kMillisecond);
-
-// The snapshot's own encoder, as written.
-void BM_EncodePanelSnapshotSettings(benchmark::State& state) {
-    static const QImage image = panelPicture();
-    qsizetype bytes = 0;
-    for (auto _ : state)
-        bytes = DewlightApp::SnapshotWindow::encode(image).size();
-    state.counters["kilobytes"] = double(bytes) / 1024;
-}
-BENCHMARK(BM_EncodePanelSnapshotSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePanelPng)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include "ui/NodeImpl.h"
 #include "ui/Repaint.h"
 
-#include <QFile>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -51,20 +50,16 @@ TEST_F(RenderTest, SampleCardRendersToPngAtBothScales) {
         EXPECT_EQ(image.height(), int(std::ceil(height * scale)));
         EXPECT_GT(opaquePixels(image), image.width() * image.height() / 4) << scale;
 
-        const QByteArray png = encodePng(image);
-        ASSERT_FALSE(png.isEmpty());
-        QFile file(QStringLiteral(DEWLIGHT_TEST_OUTPUT_DIR "/sample-card@%1x.png").arg(int(scale)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(png);
-        file.close();
-        const QImage back(file.fileName());
+        const QString file =
+            QStringLiteral(DEWLIGHT_TEST_OUTPUT_DIR "/sample-card@%1x.png").arg(int(scale));
+        ASSERT_TRUE(image.save(file, "PNG"));
+        const QImage back(file);
         EXPECT_EQ(back.size(), image.size());
     }
 }
 
 // Paints `layout` at `scale` into tiles of `rows` by `columns` device pixels, each clipped to
-// itself as a window's repaints and a snapshot's bands are, and puts them together into one
-// picture.
+// itself as a window's repaints are, and puts them together into one picture.
 QImage paintedInTiles(const Layout& layout, double scale, int rows, int columns) {
     const QSize size(int(std::ceil(layout.size().width() * scale)),
                      int(std::ceil(layout.size().height() * scale)));
