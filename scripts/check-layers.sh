@@ -20,7 +20,8 @@
 # is placed in the order before it is used.
 #
 # What is checked: every #include of every source file under each folder ("quoted", <angled>
-# and relative ones, resolved against the including file's folder), the Qt modules core/ and
+# and relative ones, resolved against the including file's folder; one through a macro is
+# refused, since only the compiler knows what it names), the Qt modules core/ and
 # the model layers may use, that each layer folder CMakeLists.txt lists has its own
 # CMakeLists.txt (else the layer and its tests silently leave the build), and, given a link
 # graph, every link between two of the project's targets.
@@ -29,7 +30,7 @@
 #   the Qt include root holds QtCore/, QtGui/, QtWidgets/ (for example
 #   /usr/include/x86_64-linux-gnu/qt6); it tells which bare <QName> headers are Gui or Widgets.
 #   The link graph has a line "<folder> <linked folder> <target> <linked target>" per link, the
-#   folders relative to the source root, as tests/layering/CMakeLists.txt writes it.
+#   folders relative to the source root, as cmake/LinkGraph.cmake writes it.
 set -euo pipefail
 
 if [[ $# -lt 2 || $# -gt 3 || ! -d $1 || ! -d $2/QtGui || ($# -eq 3 && ! -f $3) ]]; then
@@ -159,9 +160,12 @@ checked=("${layers[@]}" "${consumers[@]}")
 for top in "${checked[@]}"; do
     [[ -d $root/$top ]] || continue
     while IFS=: read -r file line text; do
-        [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]+)[\"\>] ]] ||
-            continue
         relative=${file#"$root"/}
+        if ! [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]+)[\"\>] ]]; then
+            # A header named through a macro is known only to the compiler: name it.
+            breach "$relative:$line" "an include through a macro cannot be checked: name the header"
+            continue
+        fi
         quoted=${BASH_REMATCH[1]}
         header=${BASH_REMATCH[2]}
         here=${relative%/*}

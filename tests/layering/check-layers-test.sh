@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs the layering check on small trees, in this test's own fixture folder, and compares its
 # verdict with the rule's: trees of one file with one include, trees whose CMakeLists.txt lists
-# the layers, and link graphs.
-# Usage: check-layers-test.sh <check-layers.sh> <fixture folder> <Qt include root>
+# the layers, link graphs, and small CMake projects whose graph cmake/LinkGraph.cmake writes.
+# Usage: check-layers-test.sh <check-layers.sh> <fixture folder> <Qt include root> <cmake>
+#            <LinkGraph.cmake>
 set -euo pipefail
 check=$1
 fixtures=$2
 qt=$3
+cmake=$4
+link_graph=$5
 
 mismatches=0
 index=0
@@ -37,6 +40,7 @@ includes=(
     'core/Day.cpp|#include "./Date.h"|pass'
     'core/Day.cpp|#include "../platform/runtime/Clock.h"|fail'
     'core/Day.cpp|#include "../../outside.h"|fail'
+    'core/Day.cpp|#define CLOCK "platform/runtime/Clock.h"\n#include CLOCK|fail'
     # platform is the bottom: it includes nothing of the project but itself
     'platform/tray/Tray.cpp|#include "platform/runtime/Job.h"|pass'
     'platform/tray/Tray.cpp|#include "app/AppModel.h"|fail'
@@ -105,7 +109,7 @@ for entry in "${includes[@]}"; do
     root=$fixtures/include-$((index + 1))
     rm -rf "$root"
     mkdir -p "$(dirname "$root/$file")"
-    printf '#pragma once\n%s\n' "$line" >"$root/$file"
+    printf '#pragma once\n%b\n' "$line" >"$root/$file"
     verdict "$expected" "$file with '$line'" "$root" "$qt"
 done
 
@@ -172,6 +176,41 @@ for entry in "${links[@]}"; do
     IFS='|' read -r from to expected <<<"$entry"
     printf '%s %s dewlight_a dewlight_b\n' "$from" "$to" >"$root/graph.txt"
     verdict "$expected" "a target of $from/ linking one of $to/" "$root" "$qt" "$root/graph.txt"
+done
+
+# folder | linked folder | the link as CMakeLists.txt writes it, LINKED the linked target |
+# verdict: a CMake project of one target in each folder, its graph written by cmake/LinkGraph.cmake
+cmake_links=(
+    'core|platform/calendar|LINKED|pass'
+    'core|platform/calendar|$<$<CONFIG:Debug>:LINKED>|pass'
+    'core|platform/runtime|$<$<CONFIG:Debug>:LINKED>|fail'
+    'core|platform/runtime|$<TARGET_FILE:LINKED>|fail'
+)
+for entry in "${cmake_links[@]}"; do
+    IFS='|' read -r from to how expected <<<"$entry"
+    root=$fixtures/cmake-$((index + 1))
+    rm -rf "$root"
+    mkdir -p "$root/$from" "$root/$to"
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(fixture LANGUAGES NONE)\n' >"$root/CMakeLists.txt"
+    printf 'add_subdirectory(%s)\nadd_subdirectory(%s)\n' "$from" "$to" >>"$root/CMakeLists.txt"
+    printf 'include(%s)\ndewlight_write_link_graph(${CMAKE_BINARY_DIR}/graph.txt)\n' \
+        "$link_graph" >>"$root/CMakeLists.txt"
+    printf 'add_library(dewlight_a INTERFACE)\ntarget_link_libraries(dewlight_a INTERFACE %s)\n' \
+        "${how//LINKED/dewlight_b}" >"$root/$from/CMakeLists.txt"
+    printf 'add_library(dewlight_b INTERFACE)\n' >"$root/$to/CMakeLists.txt"
+    # The graph is written while configuring; generating may still refuse an expression that
+    # needs a file of the interface target, which does not matter here.
+    "$cmake" -S "$root" -B "$root/build" >/dev/null 2>&1 || true
+    if [[ ! -f $root/build/graph.txt ]]; then
+        index=$((index + 1))
+        echo "case $index: $from linking $to as '$how': no link graph was written" >&2
+        mismatches=$((mismatches + 1))
+        continue
+    fi
+    # Only the graph is checked: the tree beside it is empty.
+    mkdir -p "$root/tree"
+    verdict "$expected" "a target of $from/ linking one of $to/ as '$how'" "$root/tree" "$qt" \
+        "$root/build/graph.txt"
 done
 
 if [[ $mismatches -ne 0 ]]; then
