@@ -6,6 +6,7 @@
 #include "tests/core/Expect.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace DewlightCore;
 using DewlightCoreTesting::throwsDecodingError;
@@ -35,9 +36,13 @@ TEST(RozivSettingsBounds, WorkingHours) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << "-" << c.end);
         if (c.valid) {
-            const auto settings = withHours(c.start, c.end);
-            EXPECT_EQ(settings.startMinute(), c.start);
-            EXPECT_EQ(settings.endMinute(), c.end);
+            // Caught here, so that a refused valid row fails under its own trace.
+            std::optional<RozivSettings> settings;
+            EXPECT_NO_THROW(settings.emplace(withHours(c.start, c.end)));
+            if (settings) {
+                EXPECT_EQ(settings->startMinute(), c.start);
+                EXPECT_EQ(settings->endMinute(), c.end);
+            }
         } else {
             EXPECT_TRUE(throwsDomainError([&] { withHours(c.start, c.end); },
                                           DomainError::invalidSettings()));

@@ -56,6 +56,7 @@ TEST(UpdateManifest, RefusesDocumentsOfTheWrongShape) {
         {R"({"format":1,"apps":{"dewlight":"1.\xff"}})", UpdateFailure::unreadable},
         // The shape is checked before the format number.
         {R"({"format":2})", UpdateFailure::unreadable},
+        {R"({"format":2,"apps":[]})", UpdateFailure::unreadable},
         {R"({"format":2,"apps":{}})", UpdateFailure::unknownFormat},
         {R"({"format":0,"apps":{}})", UpdateFailure::unknownFormat},
         {R"({"format":-1,"apps":{}})", UpdateFailure::unknownFormat},
