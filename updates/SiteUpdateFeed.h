@@ -13,7 +13,8 @@ namespace DewlightUpdates {
 // its fetch is unreachable at once.
 class SiteUpdateFeed final : public UpdateFeed {
 public:
-    // "https://host" or "https://host:port" and nothing more; none for anything else.
+    // "https://host" or "https://host:port" and nothing more, by the rule the configure check
+    // applies to DEWLIGHT_UPDATE_SITE (cmake/UpdateSite.cmake); none for anything else.
     static std::optional<QUrl> originOf(std::string_view site);
     // The build's site, empty when it has none. An invalid build constant stops the program.
     static const QUrl& site();

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslSocket>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -326,16 +327,23 @@ TEST_F(ManifestFetcherTest, VerifiesTheServerCertificate) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST(SiteUpdateFeed, AcceptsOnlyAnHttpsOrigin) {
-    EXPECT_EQ(SiteUpdateFeed::originOf("https://example.org"), QUrl("https://example.org"));
-    EXPECT_EQ(SiteUpdateFeed::originOf("https://example.org:8443"),
-              QUrl("https://example.org:8443"));
-    for (const char* site :
-         {"", "example.org", "http://example.org", "https://", "https://example.org/",
-          "https://example.org/downloads", "https://user@example.org", "https://example.org?x=1",
-          "https://example.org#top", "https://exa mple.org", "ftp://example.org",
-          "https://example.org:0", "https://example.org:99999"})
-        EXPECT_FALSE(SiteUpdateFeed::originOf(site)) << site;
+// The same table as the configure check's (update-site-test.cmake).
+TEST(SiteUpdateFeed, JudgesEverySiteAsTheConfigurationDoes) {
+    QFile table(QStringLiteral(DEWLIGHT_UPDATE_SITES));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    int sites = 0;
+    while (!table.atEnd()) {
+        QByteArray line = table.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        const bool good = line.startsWith("good ");
+        if (!good && !line.startsWith("bad "))
+            continue;
+        const std::string site = line.mid(line.indexOf(' ') + 1).toStdString();
+        EXPECT_EQ(SiteUpdateFeed::originOf(site).has_value(), good) << site;
+        ++sites;
+    }
+    EXPECT_GT(sites, 0) << "no sites in " << DEWLIGHT_UPDATE_SITES;
 }
 
 TEST(SiteUpdateFeed, TheManifestLivesOnTheBuildsSite) {
