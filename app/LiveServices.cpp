@@ -86,6 +86,9 @@ AppModel::Services LiveServices::modelServices() {
 }
 
 std::unique_ptr<KestraUI::UpdateNotifier> LiveServices::makeUpdateNotifier() {
+    // A build without an update site has no checker: nothing to look at, nothing to log.
+    if (DewlightUpdates::SiteUpdateFeed::site().isEmpty())
+        return nullptr;
     auto checker = std::make_unique<DewlightUpdates::UpdateChecker>(
         "dewlight", std::string(DewlightPlatform::BuildInfo::version),
         std::make_shared<DewlightUpdates::SiteUpdateFeed>(clock_), defaults_, clock_);

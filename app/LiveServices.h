@@ -54,7 +54,8 @@ public:
 
     // The services a new model is built over.
     AppModel::Services modelServices();
-    // The process's update notifier: the update checker for this build's site.
+    // The process's update notifier: the update checker for this build's site, or none for a
+    // build without one.
     std::unique_ptr<KestraUI::UpdateNotifier> makeUpdateNotifier();
 
     // The windows the router opens for every model of the run.

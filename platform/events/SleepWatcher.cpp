@@ -13,8 +13,11 @@ const QString member = QStringLiteral("PrepareForSleep");
 
 SleepWatcher::SleepWatcher(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {
-    listening_ = bus_.isConnected() && bus_.connect(service, path, interface, member, this,
-                                                    SLOT(onPrepareForSleep(bool)));
+    // Without a bus the application says so once, for every listener on it.
+    if (!bus_.isConnected())
+        return;
+    listening_ =
+        bus_.connect(service, path, interface, member, this, SLOT(onPrepareForSleep(bool)));
     if (!listening_) {
         qCWarning(systemLog, "wake from sleep is not watched: the login manager is not reachable");
     }

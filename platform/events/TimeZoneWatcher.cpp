@@ -37,10 +37,12 @@ TimeZoneWatcher::TimeZoneWatcher(QString folder, QDBusConnection bus, Refresh re
     }
     zone_ = probe();
     watch();
-    listening_ = bus_.isConnected() &&
-                 bus_.connect(service, path, propertiesInterface, changedMember, this, changedSlot);
+    // Without a bus the application says so once, for every listener on it.
+    if (!bus_.isConnected())
+        return;
+    listening_ = bus_.connect(service, path, propertiesInterface, changedMember, this, changedSlot);
     if (!listening_) {
-        qCWarning(systemLog, "time zone service is not watched: the bus is not reachable");
+        qCWarning(systemLog, "time zone service is not watched: the bus did not take the match");
     }
 }
 

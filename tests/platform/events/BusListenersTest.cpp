@@ -4,6 +4,7 @@
 #include "platform/events/SleepWatcher.h"
 #include "platform/events/TimeZoneWatcher.h"
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/WarningLog.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace DewlightPlatform;
@@ -106,6 +108,18 @@ TEST(BusListeners, RunOnAPrivateBus) {
     EXPECT_NE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
     EXPECT_TRUE(QDBusConnection::sessionBus().isConnected());
     EXPECT_FALSE(QDBusConnection::systemBus().isConnected());
+}
+
+// The application says once that there is no system bus; its listeners add nothing to it.
+TEST(BusListeners, WithoutASystemBusListenToNothingAndSayNothing) {
+    QTemporaryDir etc;
+    linkZone(etc, QStringLiteral("/usr/share/zoneinfo/Etc/UTC"));
+    DewlightTest::WarningLog log;
+    SleepWatcher sleep(QDBusConnection::systemBus());
+    TimeZoneWatcher zone(etc.path(), QDBusConnection::systemBus(), [] {});
+    EXPECT_FALSE(sleep.isListening());
+    EXPECT_FALSE(zone.isListeningToTimedated());
+    EXPECT_EQ(log.lines, std::vector<std::string>());
 }
 
 TEST(SleepWatcher, OnlyTheEndOfASleepIsAWake) {
