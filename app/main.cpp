@@ -1,9 +1,11 @@
+#include "app/CommandLine.h"
 #include "app/SnapshotMode.h"
 #include "kit/brand/KestraSnapshot.h"
 
 #include <climits>
 #include <cstdio>
 #include <dlfcn.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -40,6 +42,8 @@ int runLive(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered = DewlightApp::answerCommandLine(argc, argv))
+        return *answered;
     // Any "--snapshot-" argument: a picture with fixed data, and nothing of the live application.
     if (KestraUI::KestraSnapshot::isActive())
         return DewlightApp::snapshotMain(argc, argv);
