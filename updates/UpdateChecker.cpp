@@ -61,7 +61,7 @@ UpdateChecker::UpdateChecker(std::string app, std::optional<std::string> current
 QUrl UpdateChecker::downloadURL() const {
     QUrl url = SiteUpdateFeed::site();
     url.setPath(QStringLiteral("/downloads/") + QString::fromStdString(app_) +
-                QStringLiteral("-latest.dmg"));
+                QStringLiteral("-linux.html"));
     return url;
 }
 

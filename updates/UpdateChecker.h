@@ -43,7 +43,8 @@ public:
     // Declines the published version for good; a later one is offered again.
     void setAside();
 
-    // The site's "/downloads/<app>-latest.dmg".
+    // The site's page of the Linux download, "/downloads/<app>-linux.html": it names the
+    // latest version's packages and archives, which the manifest cannot.
     QUrl downloadURL() const;
 
 signals:

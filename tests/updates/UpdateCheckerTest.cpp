@@ -117,7 +117,8 @@ TEST_F(UpdateCheckerTest, FirstCheckOffersANewerVersionAndRemembersTheAnswer) {
     settle();
 
     ASSERT_EQ(offeredVersion(*checker), "1.5");
-    EXPECT_EQ(checker->available()->download.path(), "/downloads/dewlight-latest.dmg");
+    // A page for Linux, not a disk image of another system.
+    EXPECT_EQ(checker->available()->download.path(), "/downloads/dewlight-linux.html");
     // The download lives on the same site as the manifest.
     EXPECT_EQ(checker->available()->download.host(), SiteUpdateFeed::site().host());
     EXPECT_EQ(checker->available()->download, checker->downloadURL());
