@@ -125,6 +125,12 @@ void AutostartLoginService::registerItem() {
                              error.message());
     if (!AtomicWrite::write(entry_, contents()))
         throw LoginItemError("cannot write " + entry_.string());
+    // Readable by all, as the desktop's own entries are: the write made it the owner's alone.
+    std::filesystem::permissions(
+        entry_,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+            std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+        error);
 }
 
 void AutostartLoginService::unregisterItem() {

@@ -162,7 +162,9 @@ NoDisplayGuard::~NoDisplayGuard() {
 }
 
 void DesktopShell::prepare(QApplication& application) {
-    application.setApplicationName(QStringLiteral("dewlight"));
+    // Tray hosts list the item by this name (its Title, and its Id), and X names the windows'
+    // class by it.
+    application.setApplicationName(QStringLiteral("Dewlight"));
     application.setApplicationDisplayName(QStringLiteral("Dewlight"));
     application.setDesktopFileName(QStringLiteral("dewlight"));
     application.setWindowIcon(QIcon::fromTheme(QStringLiteral("dewlight")));

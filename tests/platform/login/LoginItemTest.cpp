@@ -240,6 +240,9 @@ TEST_F(AutostartTest, RegisterWritesAnEntryThatStartsTheBinary) {
     ASSERT_TRUE(validate.waitForFinished());
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
     EXPECT_EQ(autostart.status(), LoginItemStatus::enabled);
+    EXPECT_EQ(QFile::permissions(entry), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                             QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther)
+        << "not 0644";
     // Nothing is left beside it.
     EXPECT_EQ(QDir(config + QStringLiteral("/autostart")).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("dewlight.desktop")});

@@ -175,7 +175,9 @@ TEST_F(DesktopShellTest, TheItemActivatesOnAClickAndOffersAMenuThatOpensThePanel
     EXPECT_EQ(watcher.itemProperty(QStringLiteral("ItemIsMenu")), QVariant(false));
     EXPECT_EQ(watcher.itemProperty(QStringLiteral("Category")).toString(),
               QStringLiteral("ApplicationStatus"));
-    EXPECT_EQ(watcher.itemProperty(QStringLiteral("Id")).toString(), QStringLiteral("dewlight"));
+    // Hosts list items by their title.
+    EXPECT_EQ(watcher.itemProperty(QStringLiteral("Title")).toString(), QStringLiteral("Dewlight"));
+    EXPECT_EQ(watcher.itemProperty(QStringLiteral("Id")).toString(), QStringLiteral("Dewlight"));
 
     std::vector<QString> labels;
     ASSERT_TRUE(QTest::qWaitFor(
