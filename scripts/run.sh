@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 prefix=${DEWLIGHT_PREFIX:-$HOME/.local}
-cmake --preset default -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build --preset default --target dewlight dewlight_icons
-cmake --install build/default --prefix "$prefix" >/dev/null
+# An optimised build of its own, installed stripped: the tests keep the debug build.
+cmake --preset release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build --preset release --target dewlight dewlight_icons
+cmake --install build/release --prefix "$prefix" --strip >/dev/null
 exec "$prefix/bin/dewlight" "$@"
