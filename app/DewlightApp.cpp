@@ -1,6 +1,7 @@
 #include "app/DewlightApp.h"
 
 #include "kit/brand/KestraSnapshot.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/Log.h"
 #include "views/MenuView.h"
 #include "views/RozivStartupFailure.h"
@@ -46,13 +47,10 @@ void DewlightApp::startSnapshot() {
     }
     // The run starts on a later turn, so that whoever made the application has shown it first.
     // The model is the call's context: Qt drops the call with it, and it dies before the app.
-    QMetaObject::invokeMethod(
-        model.get(),
-        [this, model = model.get()] {
-            if (parts_.runSnapshot)
-                parts_.runSnapshot(*model);
-        },
-        Qt::QueuedConnection);
+    DewlightPlatform::postToNextTurn(model.get(), [this, model = model.get()] {
+        if (parts_.runSnapshot)
+            parts_.runSnapshot(*model);
+    });
     setLaunch(RozivLaunch(RozivLaunch::Snapshot{std::move(model)}));
 }
 
@@ -76,8 +74,7 @@ void DewlightApp::startLive() {
     connect(live, &AppModel::menuSymbolChanged, this, &DewlightApp::menuLabelChanged);
     connect(live, &AppModel::dataUnavailableChanged, this, &DewlightApp::contentChanged);
     // Started on a later turn, so that the panel and the tray exist before the model works.
-    QMetaObject::invokeMethod(
-        live, [live] { live->start(); }, Qt::QueuedConnection);
+    DewlightPlatform::postToNextTurn(live, [live] { live->start(); });
     if (KestraUI::UpdateNotifier* notifier = updateNotifier())
         notifier->checkIfDue();
     setLaunch(RozivLaunch(RozivLaunch::Live{std::move(model)}));

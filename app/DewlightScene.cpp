@@ -1,11 +1,11 @@
 #include "app/DewlightScene.h"
 
 #include "kit/panel/Panel.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/tray/TrayGlyph.h"
 #include "ui/Shape.h"
 #include "ui/SymbolCatalogue.h"
 
-#include <QTimer>
 #include <limits>
 
 namespace DewlightApp {
@@ -50,7 +50,7 @@ ui::Node DewlightScene::panelView() {
     // the menu); the window learns it once the build is in place.
     if (!sizeCheckPending_) {
         sizeCheckPending_ = true;
-        QTimer::singleShot(0, this, &DewlightScene::followContentSize);
+        DewlightPlatform::postToNextTurn(this, [this] { followContentSize(); });
     }
     // The window paints its own ground: the start-up failure has none, and the desktop's
     // palette need not match the scheme the views are drawn in.

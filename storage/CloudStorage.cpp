@@ -1,10 +1,9 @@
 #include "storage/CloudStorage.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "platform/storage/KeyValueStore.h"
 #include "storage/AccountBoundary.h"
 #include "storage/StorageError.h"
-
-#include <QTimer>
 
 namespace DewlightStorage {
 
@@ -23,7 +22,7 @@ CloudStorage::CloudStorage(DewlightPlatform::KeyValueStore& store, AccountSessio
                          const bool quota =
                              change.integerReason() ==
                              static_cast<std::int64_t>(KeyValueStoreChangeReason::quotaViolation);
-                         QTimer::singleShot(0, observer_.get(), [this, quota] {
+                         DewlightPlatform::postToNextTurn(observer_.get(), [this, quota] {
                              state_ = quota ? State::quotaExceeded : State::healthy;
                              if (onChange)
                                  onChange();

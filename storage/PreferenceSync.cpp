@@ -1,12 +1,12 @@
 #include "storage/PreferenceSync.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "platform/storage/IdentityTokenSource.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/UserDefaults.h"
 #include "storage/DefaultsPreferenceStorage.h"
 #include "storage/UbiquitousPreferenceStorage.h"
 
-#include <QTimer>
 #include <limits>
 #include <vector>
 
@@ -59,9 +59,11 @@ PreferenceSync::PreferenceSync(DewlightPlatform::UserDefaults& defaults,
                          return accountIdentity(tokens.currentToken(), tokens, defaults);
                      }) {
     identityObserver_ = std::make_unique<QObject>();
-    QObject::connect(
-        &tokens, &DewlightPlatform::IdentityTokenSource::identityChanged, identityObserver_.get(),
-        [this] { QTimer::singleShot(0, identityObserver_.get(), [this] { pull({}); }); });
+    QObject::connect(&tokens, &DewlightPlatform::IdentityTokenSource::identityChanged,
+                     identityObserver_.get(), [this] {
+                         DewlightPlatform::postToNextTurn(identityObserver_.get(),
+                                                          [this] { pull({}); });
+                     });
 }
 
 PreferenceSync::~PreferenceSync() = default;

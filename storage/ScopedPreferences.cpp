@@ -1,9 +1,8 @@
 #include "storage/ScopedPreferences.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "platform/storage/KeyValueStore.h"
 #include "storage/AccountBoundary.h"
-
-#include <QTimer>
 
 namespace DewlightStorage {
 
@@ -25,19 +24,20 @@ ScopedPreferenceCloud::ScopedPreferenceCloud(DewlightPlatform::KeyValueStore& st
             // An account change is the fence's to answer, so only the quota is recorded here.
             const bool quota = change.integerReason() ==
                                static_cast<std::int64_t>(KeyValueStoreChangeReason::quotaViolation);
-            QTimer::singleShot(0, observer_.get(), [this, changed = std::move(changed), quota] {
-                receivedIssue_ =
-                    quota ? std::optional(PreferenceCloudIssue::quotaExceeded) : std::nullopt;
-                auto callback = onExternalChange();
-                if (!callback)
-                    return;
-                std::set<std::string> keys;
-                for (const auto& key : changed)
-                    if (key.starts_with(prefix_))
-                        keys.insert(key.substr(prefix_.size()));
-                // Nothing is touched after: the callback may end this storage.
-                callback(keys);
-            });
+            DewlightPlatform::postToNextTurn(
+                observer_.get(), [this, changed = std::move(changed), quota] {
+                    receivedIssue_ =
+                        quota ? std::optional(PreferenceCloudIssue::quotaExceeded) : std::nullopt;
+                    auto callback = onExternalChange();
+                    if (!callback)
+                        return;
+                    std::set<std::string> keys;
+                    for (const auto& key : changed)
+                        if (key.starts_with(prefix_))
+                            keys.insert(key.substr(prefix_.size()));
+                    // Nothing is touched after: the callback may end this storage.
+                    callback(keys);
+                });
         });
 }
 

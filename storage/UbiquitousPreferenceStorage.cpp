@@ -1,8 +1,7 @@
 #include "storage/UbiquitousPreferenceStorage.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "platform/storage/KeyValueStore.h"
-
-#include <QTimer>
 
 namespace DewlightStorage::KestraPreferences {
 
@@ -27,14 +26,14 @@ UbiquitousPreferenceStorage::UbiquitousPreferenceStorage(DewlightPlatform::KeyVa
                          const auto list = change.keyList().value_or(std::vector<std::string>{});
                          std::set<std::string> keys(list.begin(), list.end());
                          const auto issue = issueOf(change);
-                         QTimer::singleShot(0, observer_.get(),
-                                            [this, keys = std::move(keys), issue] {
-                                                issue_ = issue;
-                                                // A copy: the callback may end this storage, and
-                                                // nothing here is touched after.
-                                                if (auto callback = onExternalChange())
-                                                    callback(keys);
-                                            });
+                         DewlightPlatform::postToNextTurn(
+                             observer_.get(), [this, keys = std::move(keys), issue] {
+                                 issue_ = issue;
+                                 // A copy: the callback may end this storage, and
+                                 // nothing here is touched after.
+                                 if (auto callback = onExternalChange())
+                                     callback(keys);
+                             });
                      });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/Host.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "ui/Controls.h"
 #include "ui/HostAccessible.h"
 #include "ui/HostContext.h"
@@ -108,13 +109,10 @@ void Host::invalidate() {
     if (rebuildPending_)
         return;
     rebuildPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (rebuildPending_)
-                rebuild();
-        },
-        Qt::QueuedConnection);
+    DewlightPlatform::postToNextTurn(this, [this] {
+        if (rebuildPending_)
+            rebuild();
+    });
 }
 
 void Host::rebuild() {

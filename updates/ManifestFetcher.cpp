@@ -1,5 +1,6 @@
 #include "updates/ManifestFetcher.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "updates/UpdateFailure.h"
 
 #include <QNetworkAccessManager>
@@ -67,7 +68,7 @@ QCoro::Task<QByteArray> ManifestFetcher::fetch() {
             return;
         failure = reason;
         QObject::disconnect(current, &QNetworkReply::readyRead, nullptr, nullptr);
-        QMetaObject::invokeMethod(current, &QNetworkReply::abort, Qt::QueuedConnection);
+        DewlightPlatform::postToNextTurn(current, [reply = current] { reply->abort(); });
     };
     const auto readAvailable = [&] {
         while (!failure && current->bytesAvailable() > 0) {

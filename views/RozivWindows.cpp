@@ -1,6 +1,7 @@
 #include "views/RozivWindows.h"
 
 #include "kit/windows/AppWindows.h"
+#include "platform/runtime/EventLoop.h"
 #include "views/SettingsCard.h"
 #include "views/WelcomeView.h"
 
@@ -32,7 +33,7 @@ void RozivWindows::destinationChanged() {
     listening_ = false;
     // Not inside the model's setter: the pass runs once the change is complete, and sees only
     // the last of the changes made before it runs. Queued on the router, so it is dropped with it.
-    QMetaObject::invokeMethod(this, &RozivWindows::serve, Qt::QueuedConnection);
+    DewlightPlatform::postToNextTurn(this, [this] { serve(); });
 }
 
 void RozivWindows::serve() {

@@ -1,5 +1,7 @@
 #include "kit/windows/FixedWindow.h"
 
+#include "platform/runtime/EventLoop.h"
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -167,16 +169,13 @@ void FixedWindow::report(QSizeF size) {
         return; // the pending resize takes the newest size
     resizePending_ = true;
     // After every report of this turn: one resize to the last size reported.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!resizePending_)
-                return;
-            resizePending_ = false;
-            if (contentSize_)
-                resize(contentSize_->width(), contentSize_->height());
-        },
-        Qt::QueuedConnection);
+    DewlightPlatform::postToNextTurn(this, [this] {
+        if (!resizePending_)
+            return;
+        resizePending_ = false;
+        if (contentSize_)
+            resize(contentSize_->width(), contentSize_->height());
+    });
 }
 
 void FixedWindow::resize(double width, double height) {

@@ -1,9 +1,10 @@
 #include "platform/instance/DBusInstanceChannel.h"
 
+#include "platform/runtime/EventLoop.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QTimer>
 
 namespace DewlightPlatform {
 
@@ -18,7 +19,7 @@ public:
 
 public slots:
     void ShowPanel() {
-        QTimer::singleShot(0, this, [this] {
+        DewlightPlatform::postToNextTurn(this, [this] {
             if (show_)
                 show_();
         });

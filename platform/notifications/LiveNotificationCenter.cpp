@@ -2,6 +2,7 @@
 
 #include "platform/calendar/Calendar.h"
 #include "platform/notifications/NotificationError.h"
+#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/Job.h"
 #include "platform/runtime/Log.h"
 
@@ -432,22 +433,19 @@ void LiveNotificationCenter::reportDelivery() {
     reportPosted_ = true;
     // Told on a later turn, with the state of that turn: the handler may call back into the
     // centre, and several changes in one turn make one report.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            reportPosted_ = false;
-            const bool held = std::any_of(delivered_.begin(), delivered_.end(),
-                                          [](const Delivered& entry) { return entry.held; });
-            if (held == reportedHeld_) {
-                return;
-            }
-            reportedHeld_ = held;
-            if (deliveryFailureHandler_) {
-                const DeliveryFailureHandler handler = deliveryFailureHandler_;
-                handler(held);
-            }
-        },
-        Qt::QueuedConnection);
+    DewlightPlatform::postToNextTurn(this, [this] {
+        reportPosted_ = false;
+        const bool held = std::any_of(delivered_.begin(), delivered_.end(),
+                                      [](const Delivered& entry) { return entry.held; });
+        if (held == reportedHeld_) {
+            return;
+        }
+        reportedHeld_ = held;
+        if (deliveryFailureHandler_) {
+            const DeliveryFailureHandler handler = deliveryFailureHandler_;
+            handler(held);
+        }
+    });
 }
 
 LiveNotificationCenter::Delivered* LiveNotificationCenter::findDelivered(std::uint64_t serial) {

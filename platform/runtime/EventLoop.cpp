@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <utility>
 
 namespace DewlightPlatform {
 
@@ -15,19 +16,42 @@ namespace {
 // runUntilIdle also counts ours.
 int pendingPosts = 0;
 
+// Counts one posted call until it ran or Qt dropped it with its context.
+class PendingPost {
+public:
+    PendingPost() { ++pendingPosts; }
+    PendingPost(PendingPost&& other) noexcept : counted_(std::exchange(other.counted_, false)) {}
+    PendingPost(const PendingPost&) = delete;
+    PendingPost& operator=(const PendingPost&) = delete;
+    PendingPost& operator=(PendingPost&&) = delete;
+    ~PendingPost() { settle(); }
+
+    void settle() {
+        if (std::exchange(counted_, false))
+            --pendingPosts;
+    }
+
+private:
+    bool counted_ = true;
+};
+
 } // namespace
+
+void postToNextTurn(QObject* context, std::function<void()> work) {
+    Q_ASSERT_X(context, "postToNextTurn", "needs a context");
+    QMetaObject::invokeMethod(
+        context,
+        [work = std::move(work), pending = PendingPost()]() mutable {
+            pending.settle();
+            work();
+        },
+        Qt::QueuedConnection);
+}
 
 void postToNextTurn(std::function<void()> work) {
     auto* application = QCoreApplication::instance();
     Q_ASSERT_X(application, "postToNextTurn", "needs a QCoreApplication");
-    ++pendingPosts;
-    QMetaObject::invokeMethod(
-        application,
-        [work = std::move(work)] {
-            --pendingPosts;
-            work();
-        },
-        Qt::QueuedConnection);
+    postToNextTurn(application, std::move(work));
 }
 
 void runUntilIdle() {

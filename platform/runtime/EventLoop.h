@@ -3,12 +3,17 @@
 #include <chrono>
 #include <functional>
 
+class QObject;
+
 // Helpers over the thread's Qt event loop. Everything in the application runs on the main thread,
 // which must have a QCoreApplication.
 namespace DewlightPlatform {
 
-// Runs `work` on a later turn of the event loop, never inside this call. Calls posted in one turn
-// run in the order they were posted.
+// The one way to do something on a later turn of the event loop: runs `work` then, never inside
+// this call. Calls posted in one turn run in the order they were posted. The call is dropped if
+// `context` is destroyed first (the first way of the lifetime rule, WeakOwner.h); work posted
+// without one holds its owner weakly (the second).
+void postToNextTurn(QObject* context, std::function<void()> work);
 void postToNextTurn(std::function<void()> work);
 
 // Processes events until nothing is left to do right now: posted calls (including those they post

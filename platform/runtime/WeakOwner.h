@@ -9,18 +9,19 @@
 // The one lifetime rule. Work that may run after the call that set it up (a signal connection, a
 // call posted to a later turn, a callback handed to another object, a coroutine, a job) reaches
 // the object it works for, its owner, in one of four ways and no other:
-// 1. A signal connection, and a call queued or timed on a QObject (`QMetaObject::invokeMethod`,
-//    `QTimer::singleShot`), names a QObject context that dies with the owner: the owner itself
-//    when it is a QObject, else a QObject member the owner keeps for the purpose. Qt drops the
-//    connection and any call still queued with the context. No connection goes without one.
-// 2. Anything else (a callback handed to another object, `postToNextTurn`, a coroutine, a job)
-//    holds the owner through a std::weak_ptr: `weakly()` wraps a callback, `spawnWeak()` starts
-//    a job, and a coroutine takes or makes the weak pointer before its first co_await. It locks
-//    the owner at the start of each piece of work and again after every co_await, never keeps it
-//    locked across one, and does nothing once the owner is gone. An owner gets its weak pointer
-//    from a `WeakOwner` member, however it is held (no enable_shared_from_this: how an owner is
-//    held is its holder's business); an owner whose state lives in a shared block hands out weak
-//    pointers to that block.
+// 1. A signal connection, and a call posted to a later turn on a QObject
+//    (`postToNextTurn(context, ...)`), names a QObject context that dies with the owner: the
+//    owner itself when it is a QObject, else a QObject member the owner keeps for the purpose.
+//    Qt drops the connection and any call still queued with the context. No connection goes
+//    without one.
+// 2. Anything else (a callback handed to another object, `postToNextTurn` without a context, a
+//    coroutine, a job) holds the owner through a std::weak_ptr: `weakly()` wraps a callback,
+//    `spawnWeak()` starts a job, and a coroutine takes or makes the weak pointer before its
+//    first co_await. It locks the owner at the start of each piece of work and again after
+//    every co_await, never keeps it locked across one, and does nothing once the owner is gone.
+//    An owner gets its weak pointer from a `WeakOwner` member, however it is held (no
+//    enable_shared_from_this: how an owner is held is its holder's business); an owner whose
+//    state lives in a shared block hands out weak pointers to that block.
 // 3. Work the owner keeps and ends itself needs no guard: a callback set on a member may capture
 //    `this`, and a job the owner cancels in its destructor may use `this` while its token is not
 //    cancelled, checked after every co_await.

@@ -1,5 +1,6 @@
 #include "platform/storage/SyncFolderKeyValueStore.h"
 
+#include "platform/runtime/EventLoop.h"
 #include "platform/runtime/Log.h"
 #include "platform/storage/AtomicWrite.h"
 
@@ -256,9 +257,8 @@ void SyncFolderKeyValueStore::remove(const std::string& key) {
 
 void SyncFolderKeyValueStore::postLater(KeyValueStoreChange change) {
     // Queued with the store as context: Qt drops it if the store goes first.
-    QMetaObject::invokeMethod(
-        this, [this, change = std::move(change)] { emit externalChange(change); },
-        Qt::QueuedConnection);
+    DewlightPlatform::postToNextTurn(
+        this, [this, change = std::move(change)] { emit externalChange(change); });
 }
 
 void SyncFolderKeyValueStore::accountChanged() {

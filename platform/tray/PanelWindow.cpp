@@ -1,10 +1,11 @@
 #include "platform/tray/PanelWindow.h"
 
+#include "platform/runtime/EventLoop.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -96,7 +97,7 @@ void PanelWindow::changeEvent(QEvent* event) {
         isActiveWindow())
         return;
     // Decide on the next turn: the window that takes the focus is known only by then.
-    QTimer::singleShot(0, this, [this] {
+    DewlightPlatform::postToNextTurn(this, [this] {
         if (style_ != Style::popup || !isVisible() || isActiveWindow() || focusStayedWithin())
             return;
         hide();
