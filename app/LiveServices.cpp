@@ -5,8 +5,8 @@
 #include "platform/BuildInfo.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/login/AutostartLoginService.h"
+#include "platform/notifications/ClockWallAlarm.h"
 #include "platform/notifications/NotificationSettingsLauncher.h"
-#include "platform/notifications/TimerfdWallAlarm.h"
 #include "ui/Localization.h"
 #include "updates/SiteUpdateFeed.h"
 #include "updates/UpdateChecker.h"
@@ -51,7 +51,7 @@ LiveServices::LiveServices(QApplication& application, DewlightPlatform::Clock& c
       systemBusConnected_(QDBusConnection::systemBus().isConnected()),
       notifications_(std::make_shared<DewlightPlatform::LiveNotificationCenter>(
           QDBusConnection::sessionBus(), defaults_, clock_,
-          std::make_unique<DewlightPlatform::TimerfdWallAlarm>(),
+          std::make_unique<DewlightPlatform::ClockWallAlarm>(clock_),
           DewlightPlatform::NotificationSettingsLauncher(
               qEnvironmentVariable("XDG_CURRENT_DESKTOP")))),
       localizer_(std::move(texts)), loginItem_(loginService()),

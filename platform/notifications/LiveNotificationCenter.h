@@ -43,7 +43,7 @@ public:
     static constexpr const char* authorizationKey = "notifications.authorization";
 
     // `defaults` and `clock` outlive the centre. The live application passes the session bus,
-    // the system clock and a TimerfdWallAlarm.
+    // the run's clock and a ClockWallAlarm over it.
     LiveNotificationCenter(QDBusConnection bus, UserDefaults& defaults, const Clock& clock,
                            std::unique_ptr<WallAlarm> alarm, NotificationSettingsLauncher settings,
                            std::chrono::milliseconds probeTimeout = std::chrono::seconds(3));

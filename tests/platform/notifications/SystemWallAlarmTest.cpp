@@ -1,5 +1,4 @@
-#include "platform/notifications/TimerfdWallAlarm.h"
-
+#include "platform/notifications/ClockWallAlarm.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/SystemClock.h"
 
@@ -11,8 +10,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Real time, kept short: the machine's clock is never set.
-class TimerfdAlarm : public ::testing::Test {
+// The alarm the live application fires its reminders with: over the system clock, in real time
+// kept short. The machine's clock is never set.
+class SystemWallAlarm : public ::testing::Test {
 protected:
     void SetUp() override {
         alarm_.setHandler([this] {
@@ -25,12 +25,12 @@ protected:
     }
 
     SystemClock clock_;
-    TimerfdWallAlarm alarm_;
+    ClockWallAlarm alarm_{clock_};
     int rings_ = 0;
     double rangAt_ = 0;
 };
 
-TEST_F(TimerfdAlarm, RingsOnceAtTheInstant) {
+TEST_F(SystemWallAlarm, RingsOnceAtTheInstant) {
     const double instant = clock_.now() + 0.05;
     alarm_.arm(instant);
     ASSERT_TRUE(runUntil([&] { return rings_ > 0; }, 2s));
@@ -39,17 +39,17 @@ TEST_F(TimerfdAlarm, RingsOnceAtTheInstant) {
     EXPECT_EQ(rings_, 1);
 }
 
-TEST_F(TimerfdAlarm, APastInstantRingsOnALaterTurn) {
+TEST_F(SystemWallAlarm, APastInstantRingsOnALaterTurn) {
     alarm_.arm(clock_.now() - 10);
     EXPECT_EQ(rings_, 0);
     ASSERT_TRUE(runUntil([&] { return rings_ > 0; }, 2s));
 }
 
-TEST_F(TimerfdAlarm, ReArmingReplacesAndDisarmingSilences) {
+TEST_F(SystemWallAlarm, ReArmingReplacesAndDisarmingSilences) {
     alarm_.arm(clock_.now() - 1);
     const double later = clock_.now() + 0.1;
     alarm_.arm(later);
-    // The past expiry was due at once: had it not been dropped, the descriptor would be ready now.
+    // The past instant was due at once: had it not been replaced, it would ring now.
     runUntilIdle();
     EXPECT_EQ(rings_, 0);
     ASSERT_TRUE(runUntil([&] { return rings_ > 0; }, 2s));
