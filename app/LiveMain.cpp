@@ -1,3 +1,5 @@
+#include "app/LiveMain.h"
+
 #include "app/DesktopEnvironment.h"
 #include "app/DewlightApp.h"
 #include "app/DewlightScene.h"
@@ -25,8 +27,7 @@ using DewlightPlatform::InstanceDecision;
 
 } // namespace
 
-// The live application: the entry loads this library and calls it when no snapshot is asked for.
-extern "C" __attribute__((visibility("default"))) int dewlightLiveMain(int argc, char* argv[]) {
+int dewlightLiveMain(int argc, char* argv[]) {
     if (!DewlightPlatform::displayAvailable()) {
         std::fprintf(stderr, "%s\n", DewlightPlatform::noDisplayMessage);
         return 1;

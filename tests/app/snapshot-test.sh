@@ -3,8 +3,7 @@
 # on standard output, the welcome steps, the one failure line and exit status 1 for every bad path, the atomic
 # replacement of an existing file, a picture drawn offscreen when the display named cannot be
 # reached, the state variants and the appearance, a run that stays up,
-# that nothing is created in the user's folders, that the executable loads no network library,
-# and that without the live library beside it the entry fails with a line saying so.
+# and that nothing is created in the user's folders.
 # Usage: snapshot-test.sh <dewlight binary>
 set -uo pipefail
 binary=$(realpath "$1")
@@ -212,21 +211,6 @@ chmod -R a-w "$home"
 listing=$(find "$home" | sort)
 picture "$work/out/read-only-home.png"
 [[ $(find "$home" | sort) == "$listing" ]] || fail "a run changed the read-only home"
-
-# --- the executable alone is what a snapshot loads: no network, no cryptography ---
-linked=$(ldd "$binary")
-for library in libQt6Network libcrypto libQCoro6Network; do
-    [[ $linked == *"$library"* ]] && fail "the executable loads $library"
-done
-
-# --- without its live library, the entry says so instead of starting ---
-mkdir -p "$work/lone/bin"
-cp "$binary" "$work/lone/bin/dewlight"
-DISPLAY=:0 "$work/lone/bin/dewlight" >"$work/stdout" 2>"$work/stderr"
-status=$?
-[[ $status -eq 1 ]] || fail "without its live library the entry exited $status"
-[[ $(cat "$work/stderr") == "dewlight: the application could not be loaded: "*dewlight-live.so* ]] ||
-    fail "without its live library the entry wrote \"$(cat "$work/stderr")\""
 
 if [[ $failures -ne 0 ]]; then
     echo "snapshot: $failures failures" >&2
