@@ -5,9 +5,7 @@
 #include "kit/panel/KitStyle.h"
 
 #include <QPainter>
-#include <QResource>
 #include <QSvgRenderer>
-#include <cstdint>
 
 namespace KestraUI {
 
@@ -16,6 +14,8 @@ namespace {
 // The icon is drawn once at this many pixels a side; views scale it down. The largest, the
 // welcome's, is 176 pixels at a scale of two.
 constexpr int iconPixels = 256;
+// The rows drawn at a time (see appIconImage).
+constexpr int iconBandRows = 8;
 
 } // namespace
 
@@ -34,34 +34,20 @@ ui::Node PrivacyLine(const KestraBrand& brand) {
     return PrivacyLine(Text(line.text), line.symbol);
 }
 
-namespace {
-
-// The pixels rendered when building, wrapped where they lie in the binary; none when they are
-// missing, of another size, compressed or not aligned for 32-bit pixels.
-QImage builtIconPixels() {
-    const QResource resource(QStringLiteral(":/dewlight/kit/AppIcon-256.argb32"));
-    const uchar* data = resource.data();
-    constexpr qint64 bytes = qint64(iconPixels) * iconPixels * 4;
-    if (!data || resource.size() != bytes ||
-        resource.compressionAlgorithm() != QResource::NoCompression ||
-        reinterpret_cast<std::uintptr_t>(data) % alignof(std::uint32_t) != 0)
-        return {};
-    return QImage(data, iconPixels, iconPixels, qsizetype(iconPixels) * 4,
-                  QImage::Format_ARGB32_Premultiplied);
-}
-
-} // namespace
-
 const QImage& appIconImage() {
     static const QImage image = [] {
-        if (QImage built = builtIconPixels(); !built.isNull())
-            return built;
         QImage picture(iconPixels, iconPixels, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         QSvgRenderer svg(QStringLiteral(":/dewlight/kit/AppIcon.svg"));
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        svg.render(&painter, QRectF(0, 0, iconPixels, iconPixels));
+        // A few rows at a time, as the host paints: the raster engine hands a fill over more
+        // than 95 spans to Qt's thread pool, whose threads would then stay for nothing. A clip
+        // on whole rows changes no pixel.
+        for (int top = 0; top < iconPixels; top += iconBandRows) {
+            painter.setClipRect(0, top, iconPixels, iconBandRows);
+            svg.render(&painter, QRectF(0, 0, iconPixels, iconPixels));
+        }
         return picture;
     }();
     return image;
