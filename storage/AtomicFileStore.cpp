@@ -11,41 +11,43 @@ std::optional<AtomicFileStore::Stored> AtomicFileStore::load(const std::string& 
     const auto file = fileFor(marker);
     if (!files_.exists(file))
         return std::nullopt;
-    const auto bytes = files_.read(file);
-    if (!bytes)
-        throw StorageError(LocalStorageFailure::corrupted);
+    auto read = files_.readAtMost(file, maximumFileBytes);
+    if (const auto* failure = std::get_if<DewlightPlatform::FileFailure>(&read))
+        throw StorageError(LocalStorageFailure::corrupted, failure->text());
+    const auto* bytes = std::get_if<QByteArray>(&read);
     try {
         auto stored = DewlightCore::Json::decodeText<Stored>(
             std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
         if (static_cast<std::size_t>(bytes->size()) >= DewlightPlatform::largeText)
             DewlightPlatform::returnFreedHeap();
         return stored;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Left in place: a damaged file is never replaced by a fresh state behind the user's back.
-        throw StorageError(LocalStorageFailure::corrupted);
+        throw StorageError(LocalStorageFailure::corrupted, file.string() + ": " + error.what());
     }
 }
 
 void AtomicFileStore::save(const Stored& value, const std::string& marker) {
     if (!directory_)
         throw StorageError(LocalStorageFailure::unavailable);
-    if (!files_.createFolders(*directory_))
-        throw StorageError(LocalStorageFailure::writeFailed);
+    if (const auto created = files_.createFolders(*directory_); !created)
+        throw StorageError(LocalStorageFailure::writeFailed, created.failure()->text());
     QByteArray bytes;
     try {
         bytes = QByteArray::fromStdString(
             DewlightCore::Json::serialize(DewlightCore::Json::encode(value)));
-    } catch (const std::exception&) {
-        throw StorageError(LocalStorageFailure::writeFailed);
+    } catch (const std::exception& error) {
+        throw StorageError(LocalStorageFailure::writeFailed,
+                           fileFor(marker).string() + ": cannot be encoded: " + error.what());
     }
-    const bool written = files_.writeAtomically(fileFor(marker), bytes);
+    const auto written = files_.writeAtomically(fileFor(marker), bytes);
     // The document tree behind a large text is freed by now.
     if (static_cast<std::size_t>(bytes.size()) >= DewlightPlatform::largeText) {
         bytes.clear();
         DewlightPlatform::returnFreedHeap();
     }
     if (!written)
-        throw StorageError(LocalStorageFailure::writeFailed);
+        throw StorageError(LocalStorageFailure::writeFailed, written.failure()->text());
 }
 
 } // namespace DewlightStorage

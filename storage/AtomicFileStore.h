@@ -5,6 +5,7 @@
 #include "storage/CommittedState.h"
 #include "storage/StorageError.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,10 @@ public:
     explicit AtomicFileStore(DewlightPlatform::FileSystem& files,
                              const std::optional<Path>& directory = std::nullopt)
         : files_(files), directory_(directory ? directory : files.dataFolder()) {}
+
+    // A ledger at its limits makes a file under 5 MB; one above this cannot be valid and is refused
+    // unread, as `corrupted`, rather than cost many times its size in memory to decode.
+    static constexpr std::size_t maximumFileBytes = std::size_t{16} * 1024 * 1024;
 
     const std::optional<Path>& directory() const { return directory_; }
 

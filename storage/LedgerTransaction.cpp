@@ -1,5 +1,7 @@
 #include "storage/LedgerTransaction.h"
 
+#include "platform/runtime/Log.h"
+
 namespace DewlightStorage {
 
 bool LedgerTransaction::commit(CommittedState state, std::uint64_t revision,
@@ -10,15 +12,25 @@ bool LedgerTransaction::commit(CommittedState state, std::uint64_t revision,
     }
     try {
         persist_(state, account_);
-    } catch (...) {
-        // The cause stays here; the model shows only that storage failed.
-        issue_ = ApplicationIssue::storage;
-        return false;
+    } catch (const StorageError& error) {
+        return failed(error);
+    } catch (const std::exception& error) {
+        return failed(StorageError(LocalStorageFailure::writeFailed, error.what()));
     }
     state_ = std::move(state);
     issue_.reset();
+    failure_.reset();
     ++revision_;
     return true;
+}
+
+bool LedgerTransaction::failed(const StorageError& error) {
+    // The model shows only that storage failed; the log and `failure` keep what and where.
+    qCWarning(DewlightPlatform::systemLog(), "Could not save the account's data: %s",
+              error.describe().c_str());
+    issue_ = ApplicationIssue::storage;
+    failure_ = error;
+    return false;
 }
 
 bool LedgerTransaction::undoLatestGroup(DewlightCore::WorkdayID workday) {

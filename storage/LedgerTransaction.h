@@ -2,6 +2,7 @@
 
 #include "storage/ApplicationIssue.h"
 #include "storage/CommittedState.h"
+#include "storage/StorageError.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,10 @@ public:
     const std::optional<ApplicationIssue>& issue() const { return issue_; }
     void setIssue(std::optional<ApplicationIssue> issue) { issue_ = issue; }
 
+    // Why the last commit could not be written (what, where and the system's reason); none after a
+    // successful commit.
+    const std::optional<StorageError>& failure() const { return failure_; }
+
     bool acceptsAccount(const Account& account) const { return isCurrentAccount_(account); }
 
     // Makes every snapshot taken so far stale, for shutdown, reset and erase.
@@ -67,8 +72,12 @@ public:
     }
 
 private:
+    // Logs the failure once and keeps it; always false.
+    bool failed(const StorageError& error);
+
     CommittedState state_;
     std::optional<ApplicationIssue> issue_;
+    std::optional<StorageError> failure_;
     std::uint64_t revision_ = 0;
     Account account_;
     Persist persist_;

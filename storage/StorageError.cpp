@@ -48,4 +48,11 @@ const char* StorageError::what() const noexcept { // NOLINT(bugprone-exception-e
     return std::visit([](auto failure) { return text(failure); }, failure_);
 }
 
+std::string StorageError::describe() const {
+    std::string text = what();
+    if (!cause_.empty())
+        text += " (" + cause_ + ")";
+    return text;
+}
+
 } // namespace DewlightStorage

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace DewlightStorage {
@@ -23,14 +24,20 @@ enum class RozivPreferenceFailure {
 
 // The one exception the persistence layer throws. It carries the failure, and its text names
 // the failure's kind and case ("local storage: corrupted"), so a caught or logged error says
-// what went wrong without a catch for each enumeration.
+// what went wrong without a catch for each enumeration. A failure of the file system also carries
+// its cause: the path and the system's reason.
 class StorageError : public std::exception {
 public:
     using Failure = std::variant<LocalStorageFailure, ApplicationIssue, RozivPreferenceFailure>;
 
-    explicit StorageError(Failure failure) : failure_(failure) {}
+    explicit StorageError(Failure failure, std::string cause = {})
+        : failure_(failure), cause_(std::move(cause)) {}
 
     const Failure& failure() const { return failure_; }
+    // "<path>: <reason>", or empty when nothing more is known than the failure.
+    const std::string& cause() const { return cause_; }
+    // The failure's text followed by the cause, for a log line.
+    std::string describe() const;
     // The failure when it is of the enumeration `E`.
     template <class E> std::optional<E> as() const {
         if (const auto* found = std::get_if<E>(&failure_))
@@ -41,10 +48,12 @@ public:
     // std::visit throws only for a valueless variant, which failure_ never is.
     const char* what() const noexcept override; // NOLINT(bugprone-exception-escape)
 
+    // The same failure, whatever its cause.
     bool operator==(const StorageError& other) const { return failure_ == other.failure_; }
 
 private:
     Failure failure_;
+    std::string cause_;
 };
 
 } // namespace DewlightStorage

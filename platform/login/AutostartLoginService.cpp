@@ -123,8 +123,8 @@ void AutostartLoginService::registerItem() {
     if (error)
         throw LoginItemError("cannot create " + entry_.parent_path().string() + ": " +
                              error.message());
-    if (!AtomicWrite::write(entry_, contents()))
-        throw LoginItemError("cannot write " + entry_.string());
+    if (const auto written = AtomicWrite::write(entry_, contents()); !written)
+        throw LoginItemError("cannot write " + written.failure()->text());
     // Readable by all, as the desktop's own entries are: the write made it the owner's alone.
     std::filesystem::permissions(
         entry_,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -101,8 +102,8 @@ void removeStaleTemporaries(const std::filesystem::path& folder, std::chrono::se
     }
 }
 
-bool write(const std::filesystem::path& target, const QByteArray& bytes,
-           const std::optional<std::filesystem::path>& previous, const StageHook& hook) {
+FileResult write(const std::filesystem::path& target, const QByteArray& bytes,
+                 const std::optional<std::filesystem::path>& previous, const StageHook& hook) {
     auto folder = target.parent_path();
     if (folder.empty())
         folder = ".";
@@ -111,40 +112,48 @@ bool write(const std::filesystem::path& target, const QByteArray& bytes,
             .string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
-    auto fail = [&] {
-        ::close(fd);
+        return FileResult::systemError(target, errno);
+    // The system's reason is taken before the clean-up can change errno.
+    auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
         ::unlink(pattern.c_str());
-        return false;
+        return FileResult::systemError(target, error);
     };
     auto half = static_cast<std::size_t>(bytes.size()) / 2;
     if (!writeAll(fd, bytes.constData(), half))
-        return fail();
+        return fail(errno);
     if (hook)
         hook(Stage::halfWritten);
     if (!writeAll(fd, bytes.constData() + half, static_cast<std::size_t>(bytes.size()) - half))
-        return fail();
+        return fail(errno);
     if (::fsync(fd) != 0)
-        return fail();
+        return fail(errno);
     if (hook)
         hook(Stage::tempSynced);
-    if (::close(fd) != 0) {
-        ::unlink(pattern.c_str());
-        return false;
-    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
     if (previous) {
         keepPrevious(target, *previous);
         if (hook)
             hook(Stage::previousKept);
     }
-    if (::rename(pattern.c_str(), target.c_str()) != 0) {
-        ::unlink(pattern.c_str());
-        return false;
-    }
+    if (::rename(pattern.c_str(), target.c_str()) != 0)
+        return fail(errno);
     if (hook)
         hook(Stage::renamed);
     syncFolder(folder);
-    return true;
+    return {};
 }
 
 } // namespace DewlightPlatform::AtomicWrite
+
+namespace DewlightPlatform {
+
+FileResult FileResult::systemError(const std::filesystem::path& path, int error) {
+    return FileFailure{path, std::strerror(error)};
+}
+
+} // namespace DewlightPlatform

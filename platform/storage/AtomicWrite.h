@@ -2,6 +2,8 @@
 
 // Writing a file atomically: a temporary beside it, synced, then renamed over it.
 
+#include "platform/storage/FileResult.h"
+
 #include <QByteArray>
 #include <chrono>
 #include <filesystem>
@@ -17,10 +19,11 @@ using StageHook = std::function<void(Stage)>;
 
 // Writes into a hidden temporary file in the target's folder, flushes it to disk, renames it over
 // the target and flushes the folder, so a crash leaves the old file or the new one. With
-// `previous`, the replaced file is kept under that name first. The folder must exist.
-bool write(const std::filesystem::path& target, const QByteArray& bytes,
-           const std::optional<std::filesystem::path>& previous = std::nullopt,
-           const StageHook& hook = {});
+// `previous`, the replaced file is kept under that name first. The folder must exist. A failure
+// names the target and the system's reason; the caller logs it.
+FileResult write(const std::filesystem::path& target, const QByteArray& bytes,
+                 const std::optional<std::filesystem::path>& previous = std::nullopt,
+                 const StageHook& hook = {});
 
 // The file a write to `target` replaces: `target` itself, or for a symbolic link the file the
 // link finally names, so that the link stays and its target is what changes. None for a link that

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/storage/FileResult.h"
+
 #include <QByteArray>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
+#include <variant>
 
 namespace DewlightPlatform {
 
-// The few file operations the application's own data needs. Failures are plain answers: callers
-// map them to their own typed errors and never see the system's.
+// The few file operations the application's own data needs. A failed change answers with the path
+// and the system's reason, which callers carry in their own typed errors and log.
 class FileSystem {
 public:
     using Path = std::filesystem::path;
@@ -16,15 +21,24 @@ public:
     // The application's data folder, or none when it cannot be determined.
     virtual std::optional<Path> dataFolder() const = 0;
     // Creates the folder and its parents; an existing folder is fine.
-    [[nodiscard]] virtual bool createFolders(const Path& folder) = 0;
+    virtual FileResult createFolders(const Path& folder) = 0;
     // True for any entry of that name, a symbolic link that cannot be followed included.
     virtual bool exists(const Path& path) const = 0;
+    // The whole file when it holds at most `limit` bytes, else why not: a larger file is refused
+    // before it is read, so a huge one costs no memory.
+    virtual std::variant<QByteArray, FileFailure> readAtMost(const Path& file,
+                                                             std::size_t limit) const = 0;
     // The whole file, or none when it cannot be read.
-    virtual std::optional<QByteArray> read(const Path& file) const = 0;
+    std::optional<QByteArray> read(const Path& file) const {
+        auto result = readAtMost(file, std::numeric_limits<std::size_t>::max());
+        if (auto* bytes = std::get_if<QByteArray>(&result))
+            return std::move(*bytes);
+        return std::nullopt;
+    }
     // Replaces the file whole: afterwards it holds the old bytes or the new ones, never a mix,
     // even after a crash. The folder must exist. A symbolic link is written through to its
     // target and stays; one that cannot be followed is not replaced (false).
-    [[nodiscard]] virtual bool writeAtomically(const Path& file, const QByteArray& bytes) = 0;
+    virtual FileResult writeAtomically(const Path& file, const QByteArray& bytes) = 0;
 };
 
 } // namespace DewlightPlatform

@@ -137,7 +137,11 @@ void FileUserDefaults::load() {
         if (auto values = decode(*bytes)) {
             values_ = std::move(*values);
             // Restore the main file so the next launch does not start empty.
-            lastWriteSucceeded_ = AtomicWrite::write(file_, *bytes);
+            const auto restored = AtomicWrite::write(file_, *bytes);
+            lastWriteSucceeded_ = static_cast<bool>(restored);
+            if (!restored)
+                qCWarning(systemLog, "Could not restore the settings file %s",
+                          restored.failure()->text().c_str());
             return;
         }
     moveAside(previous);
@@ -150,13 +154,25 @@ bool FileUserDefaults::readable() {
 }
 
 void FileUserDefaults::save() {
+    lastWriteSucceeded_ = false;
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
+    if (error) {
+        qCWarning(systemLog, "Could not write the settings file %s: %s", file_.c_str(),
+                  error.message().c_str());
+        return;
+    }
     const auto target = brokenLink_ ? std::nullopt : AtomicWrite::linkTarget(file_);
-    lastWriteSucceeded_ =
-        !error && target && AtomicWrite::write(*target, encode(values_), previousFile(), hook_);
-    if (!lastWriteSucceeded_)
-        qCWarning(systemLog, "Could not write the settings file %s", file_.c_str());
+    if (!target) {
+        qCWarning(systemLog, "Could not write the settings file %s: a link that cannot be followed",
+                  file_.c_str());
+        return;
+    }
+    const auto written = AtomicWrite::write(*target, encode(values_), previousFile(), hook_);
+    lastWriteSucceeded_ = static_cast<bool>(written);
+    if (!written)
+        qCWarning(systemLog, "Could not write the settings file %s",
+                  written.failure()->text().c_str());
 }
 
 std::optional<UserDefaultsValue> FileUserDefaults::value(const std::string& key) const {

@@ -3,7 +3,12 @@
 #include "platform/storage/AtomicWrite.h"
 
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace DewlightPlatform {
 
@@ -12,13 +17,15 @@ void LinuxFileSystem::sweepOnce(const Path& folder) const {
         AtomicWrite::removeStaleTemporaries(folder);
 }
 
-bool LinuxFileSystem::createFolders(const Path& folder) {
+FileResult LinuxFileSystem::createFolders(const Path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error))
-        return false;
+    if (error)
+        return FileFailure{folder, error.message()};
+    if (!std::filesystem::is_directory(folder, error))
+        return FileFailure{folder, "not a folder"};
     sweepOnce(folder);
-    return true;
+    return {};
 }
 
 bool LinuxFileSystem::exists(const Path& path) const {
@@ -27,25 +34,42 @@ bool LinuxFileSystem::exists(const Path& path) const {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-std::optional<QByteArray> LinuxFileSystem::read(const Path& file) const {
+std::variant<QByteArray, FileFailure> LinuxFileSystem::readAtMost(const Path& file,
+                                                                  std::size_t limit) const {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        if (!error && std::filesystem::is_symlink(std::filesystem::symlink_status(file, error)))
+            return FileFailure{file, "a link that cannot be followed"};
+        return FileFailure{file, error ? error.message() : "not a file"};
+    }
     sweepOnce(file.parent_path());
-    QFile handle(file);
-    if (!handle.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return *FileResult::systemError(file, errno).failure();
+    QFile handle;
+    if (!handle.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return FileFailure{file, handle.errorString().toStdString()};
+    }
+    // The size of the file opened, not of whatever the name points at by now.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return *FileResult::systemError(file, errno).failure();
+    if (static_cast<std::uintmax_t>(info.st_size) > limit)
+        return FileFailure{file, "larger than " + std::to_string(limit) + " bytes"};
     auto bytes = handle.readAll();
     if (handle.error() != QFileDevice::NoError)
-        return std::nullopt;
+        return FileFailure{file, handle.errorString().toStdString()};
     return bytes;
 }
 
-bool LinuxFileSystem::writeAtomically(const Path& file, const QByteArray& bytes) {
+FileResult LinuxFileSystem::writeAtomically(const Path& file, const QByteArray& bytes) {
     const auto target = AtomicWrite::linkTarget(file);
+    if (!target)
+        return FileFailure{file, "a link that cannot be followed"};
     std::error_code error;
-    if (!target || std::filesystem::is_directory(*target, error))
-        return false;
+    if (std::filesystem::is_directory(*target, error))
+        return FileResult::systemError(*target, EISDIR);
     sweepOnce(target->parent_path());
     return AtomicWrite::write(*target, bytes);
 }

@@ -14,10 +14,11 @@ public:
     explicit LinuxFileSystem(std::optional<Path> dataFolder) : dataFolder_(std::move(dataFolder)) {}
 
     std::optional<Path> dataFolder() const override { return dataFolder_; }
-    bool createFolders(const Path& folder) override;
+    FileResult createFolders(const Path& folder) override;
     bool exists(const Path& path) const override;
-    std::optional<QByteArray> read(const Path& file) const override;
-    bool writeAtomically(const Path& file, const QByteArray& bytes) override;
+    std::variant<QByteArray, FileFailure> readAtMost(const Path& file,
+                                                     std::size_t limit) const override;
+    FileResult writeAtomically(const Path& file, const QByteArray& bytes) override;
 
 private:
     void sweepOnce(const Path& folder) const;

@@ -1,5 +1,8 @@
 #include "platform/storage/LocalFileSystem.h"
 
+#include <cerrno>
+#include <string>
+
 namespace DewlightPlatform {
 
 namespace {
@@ -27,21 +30,23 @@ bool LocalFileSystem::isFolder(const Path& path) const {
     return path == path.root_path() || folders_.contains(path);
 }
 
-bool LocalFileSystem::createFolders(const Path& folder) {
+FileResult LocalFileSystem::createFolders(const Path& folder) {
     auto target = normal(folder);
     if (!target.is_absolute())
-        return false;
+        return FileResult::systemError(folder, ENOENT);
     std::vector<Path> missing;
     for (auto p = target; !isFolder(p); p = p.parent_path()) {
-        if (files_.contains(p) || isLocked(p))
-            return false;
+        if (files_.contains(p))
+            return FileResult::systemError(p, EEXIST);
+        if (isLocked(p))
+            return FileResult::systemError(p, EACCES);
         missing.push_back(p);
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         folders_.insert(*it);
         writes_.push_back(*it);
     }
-    return true;
+    return {};
 }
 
 bool LocalFileSystem::exists(const Path& path) const {
@@ -49,22 +54,32 @@ bool LocalFileSystem::exists(const Path& path) const {
     return files_.contains(p) || isFolder(p);
 }
 
-std::optional<QByteArray> LocalFileSystem::read(const Path& file) const {
+std::variant<QByteArray, FileFailure> LocalFileSystem::readAtMost(const Path& file,
+                                                                  std::size_t limit) const {
     auto p = normal(file);
     auto found = files_.find(p);
-    if (found == files_.end() || unreadable_.contains(p))
-        return std::nullopt;
+    if (found == files_.end())
+        return *FileResult::systemError(file, isFolder(p) ? EISDIR : ENOENT).failure();
+    if (unreadable_.contains(p))
+        return *FileResult::systemError(file, EACCES).failure();
+    if (static_cast<std::size_t>(found->second.size()) > limit)
+        return FileFailure{file, "larger than " + std::to_string(limit) + " bytes"};
     return found->second;
 }
 
-bool LocalFileSystem::writeAtomically(const Path& file, const QByteArray& bytes) {
+FileResult LocalFileSystem::writeAtomically(const Path& file, const QByteArray& bytes) {
     auto p = normal(file);
-    if (!p.is_absolute() || !p.has_filename() || isFolder(p) || !isFolder(p.parent_path()) ||
-        isLocked(p))
-        return false;
+    if (!p.is_absolute() || !p.has_filename() || !isFolder(p.parent_path()))
+        return FileResult::systemError(file, ENOENT);
+    if (isFolder(p))
+        return FileResult::systemError(file, EISDIR);
+    if (isLocked(p))
+        return FileResult::systemError(file, EACCES);
+    if (full_)
+        return FileResult::systemError(file, ENOSPC);
     files_[p] = bytes;
     writes_.push_back(p);
-    return true;
+    return {};
 }
 
 void LocalFileSystem::put(const Path& file, const QByteArray& bytes) {

@@ -8,22 +8,26 @@
 
 namespace DewlightPlatform {
 
-// An in-memory file tree for tests, with scripted failures. Paths are absolute.
+// An in-memory file tree for tests, with scripted failures that answer with the system's reasons.
+// Paths are absolute.
 class LocalFileSystem final : public FileSystem {
 public:
     explicit LocalFileSystem(std::optional<Path> dataFolder = Path("/home/user/data/Dewlight"))
         : dataFolder_(std::move(dataFolder)) {}
 
     std::optional<Path> dataFolder() const override { return dataFolder_; }
-    bool createFolders(const Path& folder) override;
+    FileResult createFolders(const Path& folder) override;
     bool exists(const Path& path) const override;
-    std::optional<QByteArray> read(const Path& file) const override;
-    bool writeAtomically(const Path& file, const QByteArray& bytes) override;
+    std::variant<QByteArray, FileFailure> readAtMost(const Path& file,
+                                                     std::size_t limit) const override;
+    FileResult writeAtomically(const Path& file, const QByteArray& bytes) override;
 
     // Test set-up: places a file (and its folders) without counting it as a write.
     void put(const Path& file, const QByteArray& bytes);
     // Nothing can be created or written at or below `path`.
     void lock(const Path& path) { locked_.insert(path.lexically_normal()); }
+    // No write finds room, as on a full disk; folders can still be made.
+    void setFull(bool full) { full_ = full; }
     // The file cannot be read.
     void makeUnreadable(const Path& file) { unreadable_.insert(file.lexically_normal()); }
 
@@ -40,6 +44,7 @@ private:
     std::set<Path> locked_;
     std::set<Path> unreadable_;
     std::vector<Path> writes_;
+    bool full_ = false;
 };
 
 } // namespace DewlightPlatform

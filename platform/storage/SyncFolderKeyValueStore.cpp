@@ -233,10 +233,16 @@ void SyncFolderKeyValueStore::set(const std::string& key, const QByteArray& data
         return;
     }
     // Only the account's own sub-folder is ever made, never the sync folder itself.
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        qCWarning(systemLog, "Could not write to the sync folder: %s",
+                  FileResult::systemError(folder, errno).failure()->text().c_str());
         return;
-    if (!AtomicWrite::write(folder / *name, data))
+    }
+    if (const auto written = AtomicWrite::write(folder / *name, data); !written) {
+        qCWarning(systemLog, "Could not write to the sync folder: %s",
+                  written.failure()->text().c_str());
         return;
+    }
     overQuota_ = false;
     cache_[key] = data;
 }

@@ -113,6 +113,27 @@ TEST_F(FileStoreFixture, DamagedFilesAreCorruptedAndLeftInPlace) {
     EXPECT_EQ(failureOf([&] { store.load("MARKER"); }), LocalStorageFailure::corrupted);
 }
 
+TEST_F(FileStoreFixture, AFileTooLargeToBeValidIsCorruptedUnreadAndLeftInPlace) {
+    // Padding after the document: only its size makes it wrong.
+    const QByteArray valid = QByteArray::fromStdString(
+        Json::serialize(JsonValue{{"version", 1}, {"value", encoded(sampleState())}}));
+    const std::size_t limit = AtomicFileStore::maximumFileBytes;
+    files.put(file, valid + QByteArray(qsizetype(limit) - valid.size(), ' '));
+    EXPECT_TRUE(store.load("MARKER")) << "the largest size allowed is read";
+
+    const QByteArray huge = valid + QByteArray(qsizetype(limit) - valid.size() + 1, ' ');
+    files.put(file, huge);
+    try {
+        store.load("MARKER");
+        ADD_FAILURE() << "a file above the limit was loaded";
+    } catch (const StorageError& error) {
+        EXPECT_EQ(error.as<LocalStorageFailure>(), LocalStorageFailure::corrupted);
+        EXPECT_EQ(error.cause(),
+                  file.string() + ": larger than " + std::to_string(limit) + " bytes");
+    }
+    EXPECT_EQ(files.read(file), huge);
+}
+
 TEST_F(FileStoreFixture, AFileNestedDeeperThanTheReaderGoesIsCorruptedAndLeftInPlace) {
     const std::size_t limit = Json::maximumDepth;
     std::string plain =

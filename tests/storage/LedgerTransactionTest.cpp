@@ -1,9 +1,21 @@
 #include "storage/LedgerTransaction.h"
 
+#include "platform/storage/LinuxFileSystem.h"
 #include "storage/AtomicFileStore.h"
+#include "tests/support/WarningLog.h"
 #include "tests/support/Week.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace DewlightStorage {
 namespace {
@@ -111,6 +123,124 @@ TEST_F(TransactionFixture, MergeOfANewerGenerationStartsOver) {
     EXPECT_TRUE(transaction.state().receiptWorkdays.empty());
     EXPECT_FALSE(transaction.state().welcomeCompleted);
     EXPECT_EQ(onDisk->ledger, erased);
+}
+
+// A commit over the real file system whose write the system refuses: one log line names what
+// failed, the path and the system's reason, the transaction keeps the same cause, and the user
+// sees only the storage problem.
+struct SaveFailureCase {
+    const char* name;
+    // Breaks the save into `folder` and answers the path and the system's reason the failure
+    // must name; an empty path skips the case where the system cannot show it.
+    std::function<std::pair<std::filesystem::path, std::string>(const std::filesystem::path&)>
+        breakIt;
+};
+
+// The reason the system gives for creating a file in `folder`, or none when it can be created.
+std::optional<std::string> refusal(const std::filesystem::path& folder) {
+    const auto probe = folder / ".probe";
+    const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+// Lowers the largest file this process may write, as a full disk refuses the bytes, for as long
+// as it lives.
+struct FileSizeLimit {
+    rlimit before{};
+    void (*handler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        handler = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
+
+TEST(LedgerTransactionSaveFailure, IsLoggedOnceWithPathAndReason) {
+    namespace fs = std::filesystem;
+    std::optional<FileSizeLimit> limit;
+    const SaveFailureCase cases[] = {
+        {"a folder in place of the file",
+         [](const fs::path& folder) {
+             fs::create_directories(folder / "ACCOUNT.json");
+             return std::pair(folder / "ACCOUNT.json", std::string(std::strerror(EISDIR)));
+         }},
+        {"a file in place of the folder",
+         [](const fs::path& folder) {
+             fs::create_directories(folder.parent_path());
+             QFile(QString::fromStdString(folder.string())).open(QIODevice::WriteOnly);
+             std::error_code error;
+             fs::create_directories(folder, error);
+             return std::pair(folder, error.message());
+         }},
+        {"a folder nobody may write",
+         [](const fs::path& folder) -> std::pair<fs::path, std::string> {
+             // The superuser passes every permission: a folder of the kernel's refuses it too.
+             fs::path locked = folder;
+             if (::geteuid() == 0) {
+                 locked = "/sys";
+             } else {
+                 fs::create_directories(folder);
+                 fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+             }
+             auto reason = refusal(locked);
+             if (!reason)
+                 return {};
+             return {locked / "ACCOUNT.json", *reason};
+         }},
+        {"no room for the bytes",
+         [&limit](const fs::path& folder) {
+             fs::create_directories(folder);
+             limit.emplace(16);
+             return std::pair(folder / "ACCOUNT.json", std::string(std::strerror(EFBIG)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        fs::path folder = fs::path(temp.path().toStdString()) / "data";
+        const auto [path, reason] = c.breakIt(folder);
+        if (path.empty()) {
+            ADD_FAILURE() << "the system allowed a write it should refuse";
+            continue;
+        }
+        if (path.parent_path() == "/sys")
+            folder = "/sys";
+        DewlightPlatform::LinuxFileSystem files(folder);
+        AtomicFileStore store(files);
+        LedgerTransaction transaction(
+            CommittedState::fresh(), Account("ACCOUNT"),
+            [&store](const CommittedState& state, const Account& account) {
+                store.save(AtomicFileStore::Stored(state), account.rawValue());
+            },
+            [](const Account&) { return true; });
+        DewlightTest::WarningLog log;
+        EXPECT_FALSE(transaction.commit(withGlass(transaction.state(), "d1", mondayMidnight + 1), 0,
+                                        transaction.account()));
+        limit.reset();
+        const std::string cause = path.string() + ": " + reason;
+        EXPECT_EQ(log.lines, std::vector<std::string>{
+                                 "dewlight.system: Could not save the account's data: local "
+                                 "storage: writeFailed (" +
+                                 cause + ")"});
+        EXPECT_EQ(transaction.issue(), ApplicationIssue::storage) << "shown as before";
+        ASSERT_TRUE(transaction.failure());
+        EXPECT_EQ(transaction.failure()->cause(), cause);
+        EXPECT_TRUE(transaction.state().ledger.drinks().empty());
+        std::error_code error;
+        fs::permissions(folder, fs::perms::owner_all, error);
+    }
 }
 
 TEST(LedgerTransaction, ReceiptPredicates) {

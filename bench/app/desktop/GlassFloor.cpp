@@ -81,8 +81,8 @@ private:
     // The app's own atomic save, so the floor pays for the same system calls.
     bool save() const {
         const QByteArray content(1167, 'x'); // the size of a day's ledger here
-        return DewlightPlatform::AtomicWrite::write(
-            std::filesystem::path(folder_.toStdString()) / "ledger.json", content);
+        return static_cast<bool>(DewlightPlatform::AtomicWrite::write(
+            std::filesystem::path(folder_.toStdString()) / "ledger.json", content));
     }
 
     QString folder_;

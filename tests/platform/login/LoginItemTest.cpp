@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
@@ -312,7 +314,9 @@ TEST_F(AutostartTest, AReadOnlyFolderIsLoggedAndLeavesTheItemOff) {
     LoginItem item(std::make_unique<AutostartLoginService>(service()));
     item.setEnabled(true);
     EXPECT_FALSE(item.enabled());
-    EXPECT_EQ(log, QStringList{failureLine(QStringLiteral("cannot write ") + entry)});
+    EXPECT_EQ(log, QStringList{failureLine(QStringLiteral("cannot write ") + entry +
+                                           QStringLiteral(": ") +
+                                           QString::fromUtf8(std::strerror(EACCES)))});
     EXPECT_FALSE(QFile::exists(entry));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

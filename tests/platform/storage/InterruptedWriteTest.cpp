@@ -35,11 +35,11 @@ void makeOld(const fs::path& path) {
 fs::path interruptedWrite(const fs::path& target) {
     const pid_t child = ::fork();
     if (child == 0) {
-        AtomicWrite::write(target, QByteArray(5000, 'n'), std::nullopt,
-                           [](AtomicWrite::Stage stage) {
-                               if (stage == AtomicWrite::Stage::halfWritten)
-                                   ::raise(SIGKILL);
-                           });
+        (void)AtomicWrite::write(target, QByteArray(5000, 'n'), std::nullopt,
+                                 [](AtomicWrite::Stage stage) {
+                                     if (stage == AtomicWrite::Stage::halfWritten)
+                                         ::raise(SIGKILL);
+                                 });
         ::_exit(0);
     }
     int status = 0;

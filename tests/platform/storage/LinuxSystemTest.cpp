@@ -2,12 +2,14 @@
 #include "platform/storage/LinuxFileSystem.h"
 #include "platform/storage/XdgPaths.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <variant>
 
 using namespace DewlightPlatform;
 namespace fs = std::filesystem;
@@ -69,6 +71,33 @@ TEST(LinuxFileSystem, CreatesReadsAndReplacesFiles) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"A.json", "deep"})) << "no temporary is left";
+}
+
+TEST(LinuxFileSystem, AFileAboveTheLimitIsRefusedUnread) {
+    QTemporaryDir temp;
+    const fs::path file = fs::path(temp.path().toStdString()) / "A.json";
+    LinuxFileSystem files(file.parent_path());
+    // Sparse: a hundred megabytes of size that takes no room on the disk.
+    {
+        QFile handle(file);
+        ASSERT_TRUE(handle.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(handle.resize(qint64{100} * 1024 * 1024));
+    }
+    const auto refused = files.readAtMost(file, 1024);
+    ASSERT_TRUE(std::holds_alternative<FileFailure>(refused));
+    EXPECT_EQ(std::get<FileFailure>(refused).text(), file.string() + ": larger than 1024 bytes");
+
+    {
+        QFile handle(file);
+        ASSERT_TRUE(handle.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        handle.write(QByteArray(1024, 'x'));
+    }
+    EXPECT_EQ(std::get<QByteArray>(files.readAtMost(file, 1024)), QByteArray(1024, 'x'))
+        << "exactly the limit is read";
+
+    const auto missing = files.readAtMost(file.parent_path() / "B.json", 1024);
+    ASSERT_TRUE(std::holds_alternative<FileFailure>(missing));
+    EXPECT_EQ(std::get<FileFailure>(missing).path, file.parent_path() / "B.json");
 }
 
 TEST(InstanceLock, ASecondProcessLearnsThatOneIsRunning) {
