@@ -204,10 +204,10 @@ RozivProjection::RozivProjection(const DewlightStorage::RozivAccountData& data,
     }
 
     if (window) {
+        // A save that failed (a full disk, say) leaves the reminders as they were: the storage
+        // notice says what is wrong, and the status goes on telling the next reminder.
         std::optional<PanelFailure> failure;
-        if (stored == RozivProblem::storage)
-            failure = PanelFailure::storage;
-        else if (clockFailed)
+        if (clockFailed)
             failure = PanelFailure::clock;
         else if (reminders.schedulingFailed())
             failure = PanelFailure::scheduling;

@@ -93,13 +93,6 @@ TEST(RozivProjection, EveryCoreStatusBecomesItsPanelStatus) {
     const auto lastWeekday =
         *fromRawValue<Weekday>(Calendar::utc().components(lastEvening)->weekday);
     const Case cases[] = {
-        {"failure: storage", at0930,
-         [](Rig& rig) {
-             rig.ready();
-             rig.computer.files.lock(*rig.computer.files.dataFolder());
-             EXPECT_FALSE(rig.computer.data->markShown(PanelMoment::fourthSip, monday));
-         },
-         RozivPanelStatus::failed(), RozivProblem::storage},
         {"failure: clock", at0930,
          [](Rig& rig) {
              rig.ready();
@@ -287,19 +280,26 @@ TEST(RozivProjection, TheProblemShownFollowsItsRank) {
     };
     const Case cases[] = {
         {"none", [](Rig&) {}, std::nullopt, RozivPanelStatus::scheduled(at1000)},
+        // A failed save is the notice's to tell: the reminders are as they were.
         {"a commit that was not saved",
          [](Rig& rig) {
              rig.computer.files.lock(*rig.computer.files.dataFolder());
              rig.computer.data->completeWelcome();
          },
-         RozivProblem::storage, RozivPanelStatus::failed()},
+         RozivProblem::storage, RozivPanelStatus::scheduled(at1000)},
+        {"a disk that is full",
+         [](Rig& rig) {
+             rig.computer.files.setFull(true);
+             EXPECT_FALSE(rig.computer.data->markShown(PanelMoment::fourthSip, monday));
+         },
+         RozivProblem::storage, RozivPanelStatus::scheduled(at1000)},
         {"a setting that did not read back",
          [&](Rig& rig) {
              // Bytes in the shared store that are no record: the sync will not write over them.
              rig.computer.store.set(cloudKey("start"), "damaged");
              rig.computer.preferences.set(600, RozivPreferenceKey::start);
          },
-         RozivProblem::storage, RozivPanelStatus::failed()},
+         RozivProblem::storage, RozivPanelStatus::scheduled(at1000)},
         {"stored settings that break the rules",
          [](Rig& rig) {
              const auto record = [](const char* payload) {
