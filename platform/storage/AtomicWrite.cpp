@@ -78,12 +78,13 @@ bool isTemporaryName(const std::string& name) {
     });
 }
 
-void removeStaleTemporaries(const std::filesystem::path& folder, std::chrono::seconds age) {
+void removeStaleTemporaries(const std::filesystem::path& folder, std::chrono::seconds age,
+                            const FileClock& now) {
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     if (error)
         return;
-    const auto cutoff = std::filesystem::file_time_type::clock::now() - age;
+    const auto cutoff = (now ? now() : FileTime::clock::now()) - age;
     for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         if (error)
             return;
@@ -100,6 +101,19 @@ void removeStaleTemporaries(const std::filesystem::path& folder, std::chrono::se
         if (std::filesystem::remove(entry.path(), status))
             qCInfo(systemLog, "Removed %s, left by an interrupted write", entry.path().c_str());
     }
+}
+
+FileTime TemporarySweeper::now() const {
+    return now_ ? now_() : FileTime::clock::now();
+}
+
+void TemporarySweeper::use(const std::filesystem::path& folder) {
+    const auto at = now();
+    auto [last, first] = swept_.try_emplace(folder.lexically_normal(), at);
+    if (!first && at - last->second < age_)
+        return;
+    last->second = at;
+    removeStaleTemporaries(folder, age_, [at] { return at; });
 }
 
 FileResult write(const std::filesystem::path& target, const QByteArray& bytes,

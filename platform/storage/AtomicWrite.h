@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace DewlightPlatform::AtomicWrite {
@@ -33,10 +34,35 @@ std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& tar
 // True when `name` is one of the temporary names that `write` uses: ".<target>.tmp-XXXXXX".
 bool isTemporaryName(const std::string& name);
 
+// A temporary younger than this may belong to a write still going on: a write takes well under a
+// second, and a writer that is alive keeps touching its file.
+inline constexpr std::chrono::seconds staleAge = std::chrono::minutes(1);
+
+using FileTime = std::filesystem::file_time_type;
+using FileClock = std::function<FileTime()>;
+
 // Removes from `folder` the temporary files that a write killed before its rename left behind,
-// once they are older than `age` (a younger one may belong to a write still going on). Only
+// once they were last written more than `age` before `now` (default: the file clock's now). Only
 // regular files named by `write` are touched; a folder that cannot be read is left as it is.
 void removeStaleTemporaries(const std::filesystem::path& folder,
-                            std::chrono::seconds age = std::chrono::minutes(1));
+                            std::chrono::seconds age = staleAge, const FileClock& now = {});
+
+// Sweeps the folders a long-running writer uses: the first use of a folder sweeps it, and so does
+// every later use once `age` has passed since its last sweep, so a temporary left by a crash just
+// before this start goes during the session, not at some later start.
+class TemporarySweeper {
+public:
+    explicit TemporarySweeper(FileClock now = {}, std::chrono::seconds age = staleAge)
+        : now_(std::move(now)), age_(age) {}
+
+    void use(const std::filesystem::path& folder);
+
+private:
+    FileTime now() const;
+
+    FileClock now_;
+    std::chrono::seconds age_;
+    std::map<std::filesystem::path, FileTime> swept_;
+};
 
 } // namespace DewlightPlatform::AtomicWrite

@@ -25,7 +25,7 @@ std::optional<QByteArray> readFile(const std::filesystem::path& path) {
 
 FileUserDefaults::FileUserDefaults(std::filesystem::path file, AtomicWrite::StageHook hook)
     : file_(std::move(file)), hook_(std::move(hook)) {
-    AtomicWrite::removeStaleTemporaries(file_.parent_path());
+    sweeper_.use(file_.parent_path());
     load();
 }
 
@@ -168,6 +168,7 @@ void FileUserDefaults::save() {
                   file_.c_str());
         return;
     }
+    sweeper_.use(target->parent_path());
     const auto written = AtomicWrite::write(*target, encode(values_), previousFile(), hook_);
     lastWriteSucceeded_ = static_cast<bool>(written);
     if (!written)

@@ -14,7 +14,8 @@ namespace DewlightPlatform {
 // be read is moved aside as "<name>.damaged-<time>", never overwritten. A symbolic link in place of
 // the file is written through to its target; one that cannot be followed is left as it is and
 // the defaults are not readable until it is mended. Temporary files that an
-// interrupted write left in the folder are removed when the defaults open.
+// interrupted write left in the folder are removed when the defaults open, and on a later write
+// once they have become stale.
 class FileUserDefaults final : public UserDefaults {
 public:
     // `file` is usually $XDG_STATE_HOME/dewlight/defaults.json; its folder is created on the
@@ -43,6 +44,7 @@ private:
 
     std::filesystem::path file_;
     AtomicWrite::StageHook hook_;
+    AtomicWrite::TemporarySweeper sweeper_;
     std::map<std::string, UserDefaultsValue> values_;
     bool lastWriteSucceeded_ = true;
     bool brokenLink_ = false;

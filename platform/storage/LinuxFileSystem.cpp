@@ -12,9 +12,8 @@
 
 namespace DewlightPlatform {
 
-void LinuxFileSystem::sweepOnce(const Path& folder) const {
-    if (swept_.insert(folder.lexically_normal()).second)
-        AtomicWrite::removeStaleTemporaries(folder);
+void LinuxFileSystem::sweep(const Path& folder) const {
+    sweeper_.use(folder);
 }
 
 FileResult LinuxFileSystem::createFolders(const Path& folder) {
@@ -24,7 +23,7 @@ FileResult LinuxFileSystem::createFolders(const Path& folder) {
         return FileFailure{folder, error.message()};
     if (!std::filesystem::is_directory(folder, error))
         return FileFailure{folder, "not a folder"};
-    sweepOnce(folder);
+    sweep(folder);
     return {};
 }
 
@@ -42,7 +41,7 @@ std::variant<QByteArray, FileFailure> LinuxFileSystem::readAtMost(const Path& fi
             return FileFailure{file, "a link that cannot be followed"};
         return FileFailure{file, error ? error.message() : "not a file"};
     }
-    sweepOnce(file.parent_path());
+    sweep(file.parent_path());
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return *FileResult::systemError(file, errno).failure();
@@ -70,7 +69,7 @@ FileResult LinuxFileSystem::writeAtomically(const Path& file, const QByteArray& 
     std::error_code error;
     if (std::filesystem::is_directory(*target, error))
         return FileResult::systemError(*target, EISDIR);
-    sweepOnce(target->parent_path());
+    sweep(target->parent_path());
     return AtomicWrite::write(*target, bytes);
 }
 

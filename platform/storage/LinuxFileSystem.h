@@ -1,17 +1,18 @@
 #pragma once
 
+#include "platform/storage/AtomicWrite.h"
 #include "platform/storage/FileSystem.h"
-
-#include <set>
 
 namespace DewlightPlatform {
 
 // The real file system, with the application's data folder (usually $XDG_DATA_HOME/Dewlight).
-// The first time a folder is used, temporary files that an interrupted write left there are
-// removed.
+// Temporary files that an interrupted write left in a folder are removed when it is first used,
+// and again on a later use once they have become stale (`AtomicWrite::TemporarySweeper`).
 class LinuxFileSystem final : public FileSystem {
 public:
-    explicit LinuxFileSystem(std::optional<Path> dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    // `now` is the file clock's time, for a test to move; none: the system's.
+    explicit LinuxFileSystem(std::optional<Path> dataFolder, AtomicWrite::FileClock now = {})
+        : dataFolder_(std::move(dataFolder)), sweeper_(std::move(now)) {}
 
     std::optional<Path> dataFolder() const override { return dataFolder_; }
     FileResult createFolders(const Path& folder) override;
@@ -21,10 +22,10 @@ public:
     FileResult writeAtomically(const Path& file, const QByteArray& bytes) override;
 
 private:
-    void sweepOnce(const Path& folder) const;
+    void sweep(const Path& folder) const;
 
     std::optional<Path> dataFolder_;
-    mutable std::set<Path> swept_;
+    mutable AtomicWrite::TemporarySweeper sweeper_;
 };
 
 } // namespace DewlightPlatform

@@ -1,6 +1,7 @@
 // A write killed between creating its temporary file and renaming it leaves that file behind.
-// Each folder we write removes such leftovers once they are a minute old, when it is opened (and
-// the sync folder after each look, since the sync tool brings other computers' leftovers too).
+// Each folder we write removes such leftovers once they are a minute old, when it is opened, on a
+// later write once they have become stale (and the sync folder after each look, since the sync
+// tool brings other computers' leftovers too).
 #include "LiveTestSupport.h"
 #include "platform/storage/AtomicWrite.h"
 #include "platform/storage/FileUserDefaults.h"
@@ -112,6 +113,33 @@ TEST(InterruptedWrites, TheDataFolderIsSweptWhenFirstUsed) {
     ASSERT_TRUE(files.createFolders(folder));
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(fresh));
+}
+
+TEST(InterruptedWrites, ALeftoverThatTurnsStaleDuringTheSessionGoesWithALaterSave) {
+    QTemporaryDir temp;
+    const fs::path folder = fs::path(temp.path().toStdString()) / "Dewlight";
+    fs::create_directories(folder);
+    // Left by a save killed just before this start: too young to be swept when the folder opens.
+    const auto leftover = interruptedWrite(folder / "Ledger.json");
+    auto offset = 0s;
+    LinuxFileSystem files(folder, [&] { return fs::file_time_type::clock::now() + offset; });
+    ASSERT_TRUE(files.createFolders(folder));
+    ASSERT_TRUE(files.writeAtomically(folder / "Ledger.json", "first"));
+    EXPECT_TRUE(fs::exists(leftover)) << "a writer may still be at it";
+
+    offset = 30s;
+    ASSERT_TRUE(files.writeAtomically(folder / "Ledger.json", "second"));
+    EXPECT_TRUE(fs::exists(leftover)) << "not stale yet";
+
+    // A minute and more on, in the same session: the next save sweeps, and leaves a temporary
+    // that a writer may be writing now.
+    offset = 61s;
+    const auto young = interruptedWrite(folder / "Other.json");
+    fs::last_write_time(young, fs::file_time_type::clock::now() + 40s);
+    ASSERT_TRUE(files.writeAtomically(folder / "Ledger.json", "third"));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_EQ(files.read(folder / "Ledger.json"), QByteArray("third"));
 }
 
 TEST(InterruptedWrites, TheStateFolderIsSweptWhenTheDefaultsOpen) {
