@@ -28,16 +28,16 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<DrinkRecord>::encode(const DrinkRecord& record) {
-    JsonValue json = JsonValue::object();
-    json["id"] = Json::encode(record.id());
-    json["group"] = Json::encode(record.group());
-    json["writer"] = Json::encode(record.writer());
-    json["workday"] = Json::encode(record.workday());
-    json["kind"] = Json::encode(record.kind());
-    json["timestamp"] = Json::encode(record.timestamp());
-    json["writerSequence"] = Json::encode(record.writerSequence());
-    return json;
+void JsonCodec<DrinkRecord>::encode(JsonWriter& out, const DrinkRecord& record) {
+    out.beginObject();
+    out.field("id", record.id());
+    out.field("group", record.group());
+    out.field("writer", record.writer());
+    out.field("workday", record.workday());
+    out.field("kind", record.kind());
+    out.field("timestamp", record.timestamp());
+    out.field("writerSequence", record.writerSequence());
+    out.endObject();
 }
 
 DrinkRecord JsonCodec<DrinkRecord>::decode(const JsonValue& json) {

@@ -57,7 +57,7 @@ std::vector<DrinkRecord>* takeStreamedDrinks(const JsonValue& json);
 // {"id", "group", "writer", "workday", "kind", "timestamp", "writerSequence"}, all required,
 // read in this order; then the record's own checks.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::DrinkRecord> {
-    static JsonValue encode(const DewlightCore::DrinkRecord& record);
+    static void encode(JsonWriter& out, const DewlightCore::DrinkRecord& record);
     static DewlightCore::DrinkRecord decode(const JsonValue& json);
 };
 
@@ -65,8 +65,8 @@ template <> struct DewlightPlatform::JsonCodec<DewlightCore::DrinkRecord> {
 template <> struct DewlightPlatform::JsonCodec<std::vector<DewlightCore::DrinkRecord>> {
     using Records = std::vector<DewlightCore::DrinkRecord>;
 
-    static JsonValue encode(const Records& records) {
-        return JsonVectorCodec<DewlightCore::DrinkRecord>::encode(records);
+    static void encode(JsonWriter& out, const Records& records) {
+        JsonVectorCodec<DewlightCore::DrinkRecord>::encode(out, records);
     }
     static Records decode(const JsonValue& json) {
         if (auto* streamed = DewlightCore::Json::takeStreamedDrinks(json))

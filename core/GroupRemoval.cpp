@@ -7,11 +7,11 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<GroupRemoval>::encode(const GroupRemoval& removal) {
-    JsonValue json = JsonValue::object();
-    json["group"] = Json::encode(removal.group);
-    json["workday"] = Json::encode(removal.workday);
-    return json;
+void JsonCodec<GroupRemoval>::encode(JsonWriter& out, const GroupRemoval& removal) {
+    out.beginObject();
+    out.field("group", removal.group);
+    out.field("workday", removal.workday);
+    out.endObject();
 }
 
 GroupRemoval JsonCodec<GroupRemoval>::decode(const JsonValue& json) {

@@ -25,6 +25,6 @@ struct GroupRemoval { // NOLINT(cppcoreguidelines-pro-type-member-init)
 
 // {"group": identity, "workday": day number}, read in this order.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::GroupRemoval> {
-    static JsonValue encode(const DewlightCore::GroupRemoval& removal);
+    static void encode(JsonWriter& out, const DewlightCore::GroupRemoval& removal);
     static DewlightCore::GroupRemoval decode(const JsonValue& json);
 };

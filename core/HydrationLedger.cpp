@@ -116,15 +116,15 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<HydrationLedger>::encode(const HydrationLedger& ledger) {
-    JsonValue json = JsonValue::object();
-    json["generation"] = Json::encode(ledger.generation());
-    json["drinks"] = Json::encode(ledger.drinks());
-    json["removedGroups"] = Json::encode(ledger.removedGroups());
+void JsonCodec<HydrationLedger>::encode(JsonWriter& out, const HydrationLedger& ledger) {
+    out.beginObject();
+    out.field("generation", ledger.generation());
+    out.field("drinks", ledger.drinks());
+    out.field("removedGroups", ledger.removedGroups());
     if (ledger.discardedThrough())
-        json["discardedThrough"] = Json::encode(*ledger.discardedThrough());
-    json["shownMoments"] = Json::encode(ledger.shownMoments());
-    return json;
+        out.field("discardedThrough", *ledger.discardedThrough());
+    out.field("shownMoments", ledger.shownMoments());
+    out.endObject();
 }
 
 HydrationLedger JsonCodec<HydrationLedger>::decode(const JsonValue& json) {

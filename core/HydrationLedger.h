@@ -114,6 +114,6 @@ private:
 // order and then validated. "discardedThrough" is written only when set and may be missing or
 // null when read; the two sets are written sorted; other keys are ignored.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::HydrationLedger> {
-    static JsonValue encode(const DewlightCore::HydrationLedger& ledger);
+    static void encode(JsonWriter& out, const DewlightCore::HydrationLedger& ledger);
     static DewlightCore::HydrationLedger decode(const JsonValue& json);
 };

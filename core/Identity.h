@@ -77,7 +77,9 @@ struct ActionReceiptTag final {
 template <class Tag> struct DewlightPlatform::JsonCodec<DewlightCore::Identity<Tag>> {
     using Identity = DewlightCore::Identity<Tag>;
 
-    static JsonValue encode(const Identity& identity) { return identity.rawValue(); }
+    static void encode(JsonWriter& out, const Identity& identity) {
+        out.string(identity.rawValue());
+    }
     static Identity decode(const JsonValue& json) {
         return Identity(Json::decode<std::string>(json));
     }

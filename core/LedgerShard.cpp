@@ -53,15 +53,15 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<LedgerShard>::encode(const LedgerShard& shard) {
-    JsonValue json = JsonValue::object();
-    json["generation"] = Json::encode(shard.generation());
-    json["workday"] = Json::encode(shard.workday());
-    json["writer"] = Json::encode(shard.writer());
-    json["drinks"] = Json::encode(shard.drinks());
-    json["removedGroups"] = Json::encode(shard.removedGroups());
-    json["shownMoments"] = Json::encode(shard.shownMoments());
-    return json;
+void JsonCodec<LedgerShard>::encode(JsonWriter& out, const LedgerShard& shard) {
+    out.beginObject();
+    out.field("generation", shard.generation());
+    out.field("workday", shard.workday());
+    out.field("writer", shard.writer());
+    out.field("drinks", shard.drinks());
+    out.field("removedGroups", shard.removedGroups());
+    out.field("shownMoments", shard.shownMoments());
+    out.endObject();
 }
 
 LedgerShard JsonCodec<LedgerShard>::decode(const JsonValue& json) {

@@ -54,6 +54,6 @@ private:
 // Decoding runs validatedLedger(), so a shard that decodes always agrees with its own day and
 // writer and forms a valid ledger.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::LedgerShard> {
-    static JsonValue encode(const DewlightCore::LedgerShard& shard);
+    static void encode(JsonWriter& out, const DewlightCore::LedgerShard& shard);
     static DewlightCore::LedgerShard decode(const JsonValue& json);
 };

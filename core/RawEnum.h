@@ -59,7 +59,9 @@ template <DewlightCore::RawEnum E> struct JsonCodec<E> {
     using Raw = DewlightCore::RawValueOf<E>;
     using Stored = std::conditional_t<std::is_same_v<Raw, std::string_view>, std::string, Raw>;
 
-    static JsonValue encode(E value) { return Stored(DewlightCore::rawValue(value)); }
+    static void encode(JsonWriter& out, E value) {
+        Json::encode(out, Stored(DewlightCore::rawValue(value)));
+    }
     static E decode(const JsonValue& json) {
         const auto raw = Json::decode<Stored>(json);
         if (const auto value = DewlightCore::fromRawValue<E>(Raw(raw)))

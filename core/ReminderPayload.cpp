@@ -33,14 +33,14 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<ReminderPayload>::encode(const ReminderPayload& payload) {
-    JsonValue json = JsonValue::object();
-    json["account"] = Json::encode(payload.account());
-    json["generation"] = Json::encode(payload.generation());
-    json["workday"] = Json::encode(payload.workday());
-    json["reminder"] = Json::encode(payload.reminder());
-    json["scheduledAt"] = Json::encode(payload.scheduledAt());
-    return json;
+void JsonCodec<ReminderPayload>::encode(JsonWriter& out, const ReminderPayload& payload) {
+    out.beginObject();
+    out.field("account", payload.account());
+    out.field("generation", payload.generation());
+    out.field("workday", payload.workday());
+    out.field("reminder", payload.reminder());
+    out.field("scheduledAt", payload.scheduledAt());
+    out.endObject();
 }
 
 ReminderPayload JsonCodec<ReminderPayload>::decode(const JsonValue& json) {

@@ -45,6 +45,6 @@ private:
 // {"account", "generation", "workday", "reminder", "scheduledAt"}, all required, read in this
 // order, then the payload's own checks; other keys are ignored.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::ReminderPayload> {
-    static JsonValue encode(const DewlightCore::ReminderPayload& payload);
+    static void encode(JsonWriter& out, const DewlightCore::ReminderPayload& payload);
     static DewlightCore::ReminderPayload decode(const JsonValue& json);
 };

@@ -17,11 +17,11 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<ResetGeneration>::encode(const ResetGeneration& generation) {
-    JsonValue json = JsonValue::object();
-    json["counter"] = generation.counter();
-    json["writer"] = Json::encode(generation.writer());
-    return json;
+void JsonCodec<ResetGeneration>::encode(JsonWriter& out, const ResetGeneration& generation) {
+    out.beginObject();
+    out.field("counter", generation.counter());
+    out.field("writer", generation.writer());
+    out.endObject();
 }
 
 ResetGeneration JsonCodec<ResetGeneration>::decode(const JsonValue& json) {

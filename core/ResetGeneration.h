@@ -37,7 +37,7 @@ private:
 
 // {"counter": unsigned integer, "writer": identity}
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::ResetGeneration> {
-    static JsonValue encode(const DewlightCore::ResetGeneration& generation);
+    static void encode(JsonWriter& out, const DewlightCore::ResetGeneration& generation);
     static DewlightCore::ResetGeneration decode(const JsonValue& json);
 };
 

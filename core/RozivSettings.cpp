@@ -33,16 +33,16 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<RozivSettings>::encode(const RozivSettings& settings) {
-    JsonValue json = JsonValue::object();
-    json["remindersEnabled"] = settings.remindersEnabled();
-    json["weekdays"] = Json::encode(settings.weekdays());
-    json["startMinute"] = settings.startMinute();
-    json["endMinute"] = settings.endMinute();
-    json["cupVolume"] = Json::encode(settings.cupVolume());
-    json["interval"] = Json::encode(settings.interval());
-    json["openAtLogin"] = settings.openAtLogin();
-    return json;
+void JsonCodec<RozivSettings>::encode(JsonWriter& out, const RozivSettings& settings) {
+    out.beginObject();
+    out.field("remindersEnabled", settings.remindersEnabled());
+    out.field("weekdays", settings.weekdays());
+    out.field("startMinute", settings.startMinute());
+    out.field("endMinute", settings.endMinute());
+    out.field("cupVolume", settings.cupVolume());
+    out.field("interval", settings.interval());
+    out.field("openAtLogin", settings.openAtLogin());
+    out.endObject();
 }
 
 RozivSettings JsonCodec<RozivSettings>::decode(const JsonValue& json) {

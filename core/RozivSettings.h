@@ -55,6 +55,6 @@ private:
 // {"remindersEnabled", "weekdays", "startMinute", "endMinute", "cupVolume", "interval",
 // "openAtLogin"}, all required; weekdays as a sorted array of raw values.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::RozivSettings> {
-    static JsonValue encode(const DewlightCore::RozivSettings& settings);
+    static void encode(JsonWriter& out, const DewlightCore::RozivSettings& settings);
     static DewlightCore::RozivSettings decode(const JsonValue& json);
 };

@@ -5,11 +5,11 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<ShownMoment>::encode(const ShownMoment& shown) {
-    JsonValue json = JsonValue::object();
-    json["workday"] = Json::encode(shown.workday);
-    json["moment"] = Json::encode(shown.moment);
-    return json;
+void JsonCodec<ShownMoment>::encode(JsonWriter& out, const ShownMoment& shown) {
+    out.beginObject();
+    out.field("workday", shown.workday);
+    out.field("moment", shown.moment);
+    out.endObject();
 }
 
 ShownMoment JsonCodec<ShownMoment>::decode(const JsonValue& json) {

@@ -23,6 +23,6 @@ struct ShownMoment {
 
 // {"workday": day number, "moment": raw text}, read in this order.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::ShownMoment> {
-    static JsonValue encode(const DewlightCore::ShownMoment& shown);
+    static void encode(JsonWriter& out, const DewlightCore::ShownMoment& shown);
     static DewlightCore::ShownMoment decode(const JsonValue& json);
 };

@@ -30,11 +30,11 @@ private:
 template <class T> struct DewlightPlatform::JsonCodec<DewlightCore::Versioned<T>> {
     using Versioned = DewlightCore::Versioned<T>;
 
-    static JsonValue encode(const Versioned& versioned) {
-        JsonValue json = JsonValue::object();
-        json["version"] = Versioned::version;
-        json["value"] = Json::encode(versioned.value());
-        return json;
+    static void encode(JsonWriter& out, const Versioned& versioned) {
+        out.beginObject();
+        out.field("version", Versioned::version);
+        out.field("value", versioned.value());
+        out.endObject();
     }
     static Versioned decode(const JsonValue& json) {
         const auto found = Json::field<std::int64_t>(json, "version");

@@ -17,12 +17,12 @@ namespace DewlightPlatform {
 // Written with the core's names.
 using namespace DewlightCore;
 
-JsonValue JsonCodec<Workday>::encode(const Workday& workday) {
-    JsonValue json = JsonValue::object();
-    json["id"] = Json::encode(workday.id());
-    json["start"] = workday.start();
-    json["end"] = workday.end();
-    return json;
+void JsonCodec<Workday>::encode(JsonWriter& out, const Workday& workday) {
+    out.beginObject();
+    out.field("id", workday.id());
+    out.field("start", workday.start());
+    out.field("end", workday.end());
+    out.endObject();
 }
 
 Workday JsonCodec<Workday>::decode(const JsonValue& json) {

@@ -35,6 +35,6 @@ private:
 
 // {"id": day number, "start": date, "end": date}
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::Workday> {
-    static JsonValue encode(const DewlightCore::Workday& workday);
+    static void encode(JsonWriter& out, const DewlightCore::Workday& workday);
     static DewlightCore::Workday decode(const JsonValue& json);
 };

@@ -32,7 +32,7 @@ private:
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::WorkdayID> {
     using WorkdayID = DewlightCore::WorkdayID;
 
-    static JsonValue encode(const WorkdayID& id) { return id.civilDate(); }
+    static void encode(JsonWriter& out, const WorkdayID& id) { out.number(id.civilDate()); }
     static WorkdayID decode(const JsonValue& json) { return WorkdayID(Json::decode<double>(json)); }
 };
 

@@ -162,7 +162,7 @@ NotificationRequest ReminderService::request(const DewlightCore::PlannedReminder
     if (reminder.exactlyOneHourSinceDrink)
         request.body += "\n" + localizer_->text(oneHourLine);
     request.categoryIdentifier = categoryID;
-    const auto json = DewlightCore::Json::serialize(DewlightCore::Json::encode(Versioned(payload)));
+    const auto json = DewlightCore::Json::write(Versioned(payload));
     request.userInfo.emplace(payloadKey, QByteArray(json.data(), qsizetype(json.size())));
 
     const auto calendar = calendar_();

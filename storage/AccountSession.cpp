@@ -63,8 +63,7 @@ AccountSession AccountIdentityStore::current() {
     }
 
     try {
-        const auto encoded = DewlightCore::Json::serialize(
-            DewlightCore::Json::encode(Versioned<Registry>(registry)));
+        const auto encoded = DewlightCore::Json::write(Versioned<Registry>(registry));
         defaults_.setBytes(registryKey, QByteArray::fromStdString(encoded));
     } catch (const std::exception&) {
         // The marker still serves this session; the next call makes a new one.
@@ -78,12 +77,12 @@ namespace DewlightPlatform {
 
 using namespace DewlightCore;
 
-JsonValue JsonCodec<DewlightStorage::AccountIdentityEntry>::encode(
-    const DewlightStorage::AccountIdentityEntry& entry) {
-    JsonValue json = JsonValue::object();
-    json["archive"] = Json::encode(entry.archive);
-    json["marker"] = entry.marker;
-    return json;
+void JsonCodec<DewlightStorage::AccountIdentityEntry>::encode(
+    JsonWriter& out, const DewlightStorage::AccountIdentityEntry& entry) {
+    out.beginObject();
+    out.field("archive", entry.archive);
+    out.field("marker", entry.marker);
+    out.endObject();
 }
 
 DewlightStorage::AccountIdentityEntry

@@ -61,7 +61,7 @@ std::string makeAccountMarker();
 
 namespace DewlightPlatform {
 template <> struct JsonCodec<DewlightStorage::AccountIdentityEntry> {
-    static JsonValue encode(const DewlightStorage::AccountIdentityEntry& entry);
+    static void encode(JsonWriter& out, const DewlightStorage::AccountIdentityEntry& entry);
     static DewlightStorage::AccountIdentityEntry decode(const JsonValue& json);
 };
 } // namespace DewlightPlatform

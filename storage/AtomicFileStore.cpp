@@ -34,8 +34,7 @@ void AtomicFileStore::save(const Stored& value, const std::string& marker) {
         throw StorageError(LocalStorageFailure::writeFailed, created.failure()->text());
     QByteArray bytes;
     try {
-        bytes = QByteArray::fromStdString(
-            DewlightCore::Json::serialize(DewlightCore::Json::encode(value)));
+        bytes = QByteArray::fromStdString(DewlightCore::Json::write(value));
     } catch (const std::exception& error) {
         throw StorageError(LocalStorageFailure::writeFailed,
                            fileFor(marker).string() + ": cannot be encoded: " + error.what());

@@ -20,18 +20,19 @@ using namespace DewlightCore;
 using DewlightStorage::ActionReceipt;
 using DewlightStorage::CommittedState;
 
-JsonValue JsonCodec<CommittedState>::encode(const CommittedState& state) {
-    JsonValue json = JsonValue::object();
-    json["ledger"] = Json::encode(state.ledger);
-    json["receipts"] = Json::encode(state.receipts);
-    JsonValue pairs = JsonValue::array();
+void JsonCodec<CommittedState>::encode(JsonWriter& out, const CommittedState& state) {
+    out.beginObject();
+    out.field("ledger", state.ledger);
+    out.field("receipts", state.receipts);
+    out.key("receiptWorkdays");
+    out.beginArray();
     for (const auto& [receipt, workday] : state.receiptWorkdays) {
-        pairs.push_back(Json::encode(receipt));
-        pairs.push_back(Json::encode(workday));
+        Json::encode(out, receipt);
+        Json::encode(out, workday);
     }
-    json["receiptWorkdays"] = std::move(pairs);
-    json["welcomeCompleted"] = state.welcomeCompleted;
-    return json;
+    out.endArray();
+    out.field("welcomeCompleted", state.welcomeCompleted);
+    out.endObject();
 }
 
 CommittedState JsonCodec<CommittedState>::decode(const JsonValue& json) {

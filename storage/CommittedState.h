@@ -38,7 +38,7 @@ namespace DewlightPlatform {
 // `receiptWorkdays` is a flat array alternating receipt and working day, since its keys are not
 // plain texts; pairs are written in receipt order so that equal states give equal bytes.
 template <> struct JsonCodec<DewlightStorage::CommittedState> {
-    static JsonValue encode(const DewlightStorage::CommittedState& state);
+    static void encode(JsonWriter& out, const DewlightStorage::CommittedState& state);
     static DewlightStorage::CommittedState decode(const JsonValue& json);
 };
 } // namespace DewlightPlatform

@@ -9,7 +9,10 @@ namespace DewlightPlatform {
 // Bytes inside a JSON document: a standard, padded Base64 string. Decoding is strict: a string
 // that is not exactly the canonical Base64 of some bytes is refused, never partly read.
 template <> struct JsonCodec<QByteArray> {
-    static JsonValue encode(const QByteArray& bytes) { return bytes.toBase64().toStdString(); }
+    static void encode(JsonWriter& out, const QByteArray& bytes) {
+        const QByteArray text = bytes.toBase64();
+        out.string(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    }
     static QByteArray decode(const JsonValue& json) {
         const auto text = QByteArray::fromStdString(Json::decode<std::string>(json));
         auto decoded =

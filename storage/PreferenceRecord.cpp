@@ -41,14 +41,14 @@ using namespace DewlightCore;
 
 using DewlightStorage::KestraPreferencesCore::PreferenceRecord;
 
-JsonValue JsonCodec<PreferenceRecord>::encode(const PreferenceRecord& record) {
-    JsonValue json = JsonValue::object();
-    json["version"] = record.version;
-    json["revision"] = record.revision;
-    json["writer"] = record.writer;
+void JsonCodec<PreferenceRecord>::encode(JsonWriter& out, const PreferenceRecord& record) {
+    out.beginObject();
+    out.field("version", record.version);
+    out.field("revision", record.revision);
+    out.field("writer", record.writer);
     if (record.payload)
-        json["payload"] = Json::encode(*record.payload);
-    return json;
+        out.field("payload", *record.payload);
+    out.endObject();
 }
 
 PreferenceRecord JsonCodec<PreferenceRecord>::decode(const JsonValue& json) {

@@ -46,7 +46,8 @@ namespace DewlightPlatform {
 // standard Base64 string, left out for a removal (missing or null reads as a removal), other keys
 // ignored.
 template <> struct JsonCodec<DewlightStorage::KestraPreferencesCore::PreferenceRecord> {
-    static JsonValue encode(const DewlightStorage::KestraPreferencesCore::PreferenceRecord& record);
+    static void encode(JsonWriter& out,
+                       const DewlightStorage::KestraPreferencesCore::PreferenceRecord& record);
     static DewlightStorage::KestraPreferencesCore::PreferenceRecord decode(const JsonValue& json);
 };
 } // namespace DewlightPlatform

@@ -28,8 +28,7 @@ std::string writerFrom(DewlightPlatform::UserDefaults& defaults) {
 
 std::optional<QByteArray> encoded(const PreferenceRecord& record) {
     try {
-        return QByteArray::fromStdString(
-            DewlightCore::Json::serialize(DewlightCore::Json::encode(record)));
+        return QByteArray::fromStdString(DewlightCore::Json::write(record));
     } catch (const std::exception&) {
         // A writer text that is not UTF-8 cannot be written as JSON.
         return std::nullopt;

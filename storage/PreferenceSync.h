@@ -82,7 +82,7 @@ public:
     template <class T> void set(const T& value, const std::string& key) {
         std::string encoded;
         try {
-            encoded = DewlightCore::Json::serialize(DewlightCore::Json::encode(value));
+            encoded = DewlightCore::Json::write(value);
         } catch (const std::exception&) {
             return;
         }

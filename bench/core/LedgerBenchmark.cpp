@@ -38,7 +38,7 @@ HydrationLedger fullLedger(int drinks) {
 
 // From text as the application reads it: the drinks straight into records.
 void decodeAndValidate(benchmark::State& state) {
-    const std::string text = Json::serialize(Json::encode(fullLedger(20000)));
+    const std::string text = Json::write(fullLedger(20000));
     for (auto _ : state) {
         HydrationLedger ledger = Json::decodeText<HydrationLedger>(text);
         benchmark::DoNotOptimize(ledger);
@@ -49,7 +49,7 @@ BENCHMARK(decodeAndValidate)->Unit(benchmark::kMillisecond);
 
 // From text through a whole document tree, the way any other value is read.
 void decodeAndValidateThroughTree(benchmark::State& state) {
-    const std::string text = Json::serialize(Json::encode(fullLedger(20000)));
+    const std::string text = Json::write(fullLedger(20000));
     for (auto _ : state) {
         HydrationLedger ledger = Json::decode<HydrationLedger>(Json::parse(text));
         benchmark::DoNotOptimize(ledger);
@@ -65,6 +65,16 @@ void decodeAndValidateParsed(benchmark::State& state) {
     }
 }
 BENCHMARK(decodeAndValidateParsed)->Unit(benchmark::kMillisecond);
+
+// To text as the application saves it.
+void encodeToText(benchmark::State& state) {
+    const HydrationLedger ledger = fullLedger(20000);
+    for (auto _ : state) {
+        std::string text = Json::write(ledger);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(encodeToText)->Unit(benchmark::kMillisecond);
 
 // Two machines' full copies of the same day: every drink is on both sides and collapses.
 void mergeTwoFullLedgers(benchmark::State& state) {

@@ -1,5 +1,10 @@
 #include "platform/json/Json.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
 namespace DewlightPlatform::Json {
 
 namespace {
@@ -88,3 +93,58 @@ void throwDataCorrupted(const std::string& message) {
 }
 
 } // namespace DewlightPlatform::Json
+
+namespace DewlightPlatform {
+
+void JsonWriter::string(std::string_view value) {
+    separate();
+    // Printable ASCII needs no escape; anything else takes the library's escapes and its refusal
+    // of a text that is not UTF-8.
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+        return c >= 0x20 && c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (plain) {
+        text_ += '"';
+        text_ += value;
+        text_ += '"';
+    } else {
+        text_ += JsonValue(std::string(value)).dump();
+    }
+}
+
+void JsonWriter::number(double value) {
+    separate();
+    if (!std::isfinite(value)) {
+        text_ += "null"; // as the library writes it
+        return;
+    }
+    std::array<char, 64> buffer{};
+    char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    text_.append(buffer.data(), end);
+}
+
+void JsonWriter::number(std::int64_t value) {
+    separate();
+    std::array<char, 24> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    text_.append(buffer.data(), result.ptr);
+}
+
+void JsonWriter::number(std::uint64_t value) {
+    separate();
+    std::array<char, 24> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    text_.append(buffer.data(), result.ptr);
+}
+
+void JsonWriter::boolean(bool value) {
+    separate();
+    text_ += value ? "true" : "false";
+}
+
+void JsonWriter::value(const JsonValue& tree) {
+    separate();
+    text_ += tree.dump();
+}
+
+} // namespace DewlightPlatform

@@ -10,15 +10,15 @@
 // - Doubles accept any JSON number and round-trip bit for bit through `serialize` and `parse`.
 //   Non-finite doubles have no JSON form (nlohmann writes null): the date rule keeps them out.
 // - Booleans come only from true and false, strings only from strings.
-// Writing uses `JsonValue` (nlohmann's ordered_json): keys stay in the order they are added, so
-// encoders add them in their documented order; sets are written in their sorted order.
+// Writing emits text straight from the values, without a tree: keys in the order an encoder
+// writes them, sets in their sorted order, bytes as nlohmann's writer gives them.
 //
 // A type becomes codable by specialising `JsonCodec<T>` in this namespace:
 //     template <> struct DewlightPlatform::JsonCodec<Thing> {
-//         static JsonValue encode(const Thing& thing);
+//         static void encode(JsonWriter& out, const Thing& thing);
 //         static Thing decode(const JsonValue& json);
 //     };
-// then `Json::encode(thing)`, `Json::decode<Thing>(json)` and `Json::field<Thing>(object, "key")`
+// then `Json::write(thing)`, `Json::decode<Thing>(json)` and `Json::field<Thing>(object, "key")`
 // work for it and for vectors and sets of it.
 //
 // Reading refuses a text nested deeper than `Json::maximumDepth` arrays and objects as malformed,
@@ -64,6 +64,7 @@ private:
 };
 
 template <class T> struct JsonCodec;
+class JsonWriter;
 
 namespace Json {
 
@@ -78,12 +79,19 @@ JsonValue parse(std::string_view text);
 // Compact text, keys in insertion order.
 std::string serialize(const JsonValue& value);
 
+template <class T> void encode(JsonWriter& out, const T& value) {
+    JsonCodec<T>::encode(out, value);
+}
+// The compact text of a value.
+template <class T> std::string write(const T& value);
+// The value's text as a tree, for whoever wants to look into it.
+template <class T> JsonValue encode(const T& value) {
+    return parse(write(value));
+}
+
 // The value under a required key of an object.
 const JsonValue& at(const JsonValue& object, std::string_view key);
 
-template <class T> JsonValue encode(const T& value) {
-    return JsonCodec<T>::encode(value);
-}
 template <class T> T decode(const JsonValue& value) {
     return JsonCodec<T>::decode(value);
 }
@@ -113,8 +121,60 @@ template <class T> std::optional<T> fieldIfPresent(const JsonValue& object, std:
 
 } // namespace Json
 
+// Compact JSON text, written as the values come; the caller writes well-formed nesting.
+class JsonWriter {
+public:
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    void key(std::string_view key) {
+        string(key);
+        text_ += ':';
+        first_ = true;
+    }
+    template <class T> void field(std::string_view key, const T& value) {
+        this->key(key);
+        Json::encode(*this, value);
+    }
+    // Throws nlohmann's type_error for a text that is not UTF-8.
+    void string(std::string_view value);
+    void number(double value);
+    void number(std::int64_t value);
+    void number(std::uint64_t value);
+    void boolean(bool value);
+    void value(const JsonValue& tree);
+
+    std::string take() { return std::move(text_); }
+
+private:
+    void separate() {
+        if (!first_)
+            text_ += ',';
+        first_ = false;
+    }
+    void open(char bracket) {
+        separate();
+        text_ += bracket;
+        first_ = true;
+    }
+    void close(char bracket) {
+        text_ += bracket;
+        first_ = false;
+    }
+
+    std::string text_;
+    bool first_ = true;
+};
+
+template <class T> std::string Json::write(const T& value) {
+    JsonWriter out;
+    encode(out, value);
+    return out.take();
+}
+
 template <> struct JsonCodec<bool> {
-    static JsonValue encode(bool value) { return value; }
+    static void encode(JsonWriter& out, bool value) { out.boolean(value); }
     static bool decode(const JsonValue& json) {
         if (!json.is_boolean())
             Json::throwTypeMismatch("a boolean", json);
@@ -124,7 +184,12 @@ template <> struct JsonCodec<bool> {
 
 template <std::integral Int>
 requires(!std::same_as<Int, bool>) struct JsonCodec<Int> {
-    static JsonValue encode(Int value) { return value; }
+    static void encode(JsonWriter& out, Int value) {
+        if constexpr (std::numeric_limits<Int>::is_signed)
+            out.number(static_cast<std::int64_t>(value));
+        else
+            out.number(static_cast<std::uint64_t>(value));
+    }
     static Int decode(const JsonValue& json) {
         using Limits = std::numeric_limits<Int>;
         if (json.is_number_unsigned()) {
@@ -150,7 +215,7 @@ requires(!std::same_as<Int, bool>) struct JsonCodec<Int> {
 };
 
 template <> struct JsonCodec<double> {
-    static JsonValue encode(double value) { return value; }
+    static void encode(JsonWriter& out, double value) { out.number(value); }
     static double decode(const JsonValue& json) {
         if (json.is_number_float())
             return json.get<double>();
@@ -163,7 +228,7 @@ template <> struct JsonCodec<double> {
 };
 
 template <> struct JsonCodec<std::string> {
-    static JsonValue encode(const std::string& value) { return value; }
+    static void encode(JsonWriter& out, const std::string& value) { out.string(value); }
     static std::string decode(const JsonValue& json) {
         if (!json.is_string())
             Json::throwTypeMismatch("a string", json);
@@ -173,11 +238,11 @@ template <> struct JsonCodec<std::string> {
 
 // Arrays of any codable type; a type may wrap it in a codec of its own.
 template <class T> struct JsonVectorCodec {
-    static JsonValue encode(const std::vector<T>& values) {
-        JsonValue array = JsonValue::array();
+    static void encode(JsonWriter& out, const std::vector<T>& values) {
+        out.beginArray();
         for (const auto& value : values)
-            array.push_back(Json::encode(value));
-        return array;
+            Json::encode(out, value);
+        out.endArray();
     }
     static std::vector<T> decode(const JsonValue& json) {
         if (!json.is_array())
@@ -194,11 +259,11 @@ template <class T> struct JsonCodec<std::vector<T>> : JsonVectorCodec<T> {};
 
 // Written in the set's order so that equal sets give equal bytes; a repeated entry collapses.
 template <class T> struct JsonCodec<std::set<T>> {
-    static JsonValue encode(const std::set<T>& values) {
-        JsonValue array = JsonValue::array();
+    static void encode(JsonWriter& out, const std::set<T>& values) {
+        out.beginArray();
         for (const auto& value : values)
-            array.push_back(Json::encode(value));
-        return array;
+            Json::encode(out, value);
+        out.endArray();
     }
     static std::set<T> decode(const JsonValue& json) {
         if (!json.is_array())
