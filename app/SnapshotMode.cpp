@@ -24,10 +24,14 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace DewlightApp {
 
@@ -39,13 +43,14 @@ namespace Snapshot = KestraUI::KestraSnapshot;
 bool writesFile = false;
 
 // Qt's own messages would mix with the one line a snapshot prints (and, for "-", with nothing).
-// A fatal one still ends the run: with the failure line when a file was asked for, else with
-// the no-display line when it is the display that failed, else in Qt's words.
+// A fatal one still ends the run: with the failure line and Qt's words as the reason when a file
+// was asked for, else with the no-display line when it is the display that failed, else in Qt's
+// words.
 void silence(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg)
         return;
     if (writesFile)
-        SnapshotWindow::reportFailure();
+        SnapshotWindow::reportFailure(message);
     else if (message.contains(QLatin1String("platform plugin")))
         std::fprintf(stderr, "%s\n", DewlightPlatform::noDisplayMessage);
     else
@@ -112,7 +117,15 @@ QCoro::Task<std::optional<int>> runSnapshotMode(DewlightViews::DewlightViewModel
 
 int snapshotMain(int& argc, char** argv) {
     const QStringList arguments = Snapshot::arguments();
-    writesFile = SnapshotOptions::output(arguments).has_value();
+    const std::optional<QString> output = SnapshotOptions::output(arguments);
+    writesFile = output.has_value();
+    // A closed standard output is refused before anything opens a file: the next file opened
+    // would take its number, and the picture's bytes would go there.
+    if (output == u"-" && ::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+        SnapshotWindow::reportFailure(QStringLiteral("standard output: ") +
+                                      QString::fromLocal8Bit(std::strerror(errno)));
+        return 1;
+    }
     std::optional<DewlightPlatform::DisplayCheck> display;
     if (writesFile) {
         // A picture written to a file or standard output needs no screen: without one that can

@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 namespace DewlightApp {
@@ -37,6 +39,10 @@ bool writeAll(int fd, const char* data, qsizetype size) {
         size -= written;
     }
     return true;
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -101,14 +107,16 @@ QImage painted(QWidget& window) {
     return image;
 }
 
-// The window as PNG into `out`, through Qt's writer; false when it cannot be painted or written,
-// and `out` may then hold part of the file.
-bool writeWindow(QWidget& window, QIODevice& out) {
+// The window as PNG into `out`, through Qt's writer; why not when it cannot be painted or
+// written, and `out` may then hold part of the file.
+std::optional<QString> writeWindow(QWidget& window, QIODevice& out) {
     const QImage image = painted(window);
     if (image.isNull())
-        return false;
+        return QStringLiteral("the picture could not be drawn");
     QImageWriter writer(&out, "png");
-    return writer.write(image);
+    if (!writer.write(image))
+        return writer.errorString();
+    return std::nullopt;
 }
 
 } // namespace
@@ -126,12 +134,12 @@ std::optional<QImage> SnapshotWindow::capture(const KestraUI::KestraBrand& brand
 bool SnapshotWindow::writePNG(const QString& output, const KestraUI::KestraBrand& brand) {
     const bool toStandardOutput = output == u"-";
     if (!toStandardOutput && !isSnapshotPath(output)) {
-        reportFailure();
+        reportFailure(QStringLiteral("--snapshot-file needs an absolute path ending in .png"));
         return false;
     }
     QWidget* window = find(brand);
     if (!window) {
-        reportFailure();
+        reportFailure(QStringLiteral("the view was not shown"));
         return false;
     }
     if (toStandardOutput) {
@@ -139,25 +147,51 @@ bool SnapshotWindow::writePNG(const QString& output, const KestraUI::KestraBrand
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!writeWindow(*window, buffer) ||
-            !writeAll(STDOUT_FILENO, png.constData(), png.size())) {
-            reportFailure();
+        if (const std::optional<QString> failed = writeWindow(*window, buffer)) {
+            reportFailure(*failed);
+            return false;
+        }
+        if (!writeAll(STDOUT_FILENO, png.constData(), png.size())) {
+            reportFailure(QStringLiteral("standard output: ") + systemError(errno));
             return false;
         }
         return true;
     }
+    const QString named = output + QStringLiteral(": ");
+    // QSaveFile words these two cases its own way; the system's words are the ones a user knows.
+    const QByteArray path = QFile::encodeName(output);
+    if (QFileInfo(output).isDir()) {
+        reportFailure(named + systemError(EISDIR));
+        return false;
+    }
+    if (QFileInfo::exists(output) && ::access(path.constData(), W_OK) != 0) {
+        reportFailure(named + systemError(errno));
+        return false;
+    }
     // Written into a temporary file beside the target, then renamed over it: a reader sees the
     // old picture or the new one, never half of one, and a failed write leaves the old one.
     QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || !writeWindow(*window, file) || !file.commit()) {
-        reportFailure();
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportFailure(named + file.errorString());
+        return false;
+    }
+    if (const std::optional<QString> failed = writeWindow(*window, file)) {
+        // A write error of the file says more than the encoder's "device error".
+        reportFailure(file.error() != QFileDevice::NoError ? named + file.errorString() : *failed);
+        return false;
+    }
+    if (!file.commit()) {
+        reportFailure(named + file.errorString());
         return false;
     }
     return true;
 }
 
-void SnapshotWindow::reportFailure() {
-    writeAll(STDERR_FILENO, failureLine, qsizetype(std::char_traits<char>::length(failureLine)));
+void SnapshotWindow::reportFailure(const QString& reason) {
+    QByteArray text(failureLine);
+    text += reason.toLocal8Bit();
+    text += '\n';
+    writeAll(STDERR_FILENO, text.constData(), text.size());
 }
 
 } // namespace DewlightApp

@@ -18,7 +18,7 @@ namespace DewlightApp {
 // into an image; it never reads the screen, so it works the same on the offscreen platform.
 class SnapshotWindow {
 public:
-    // The one line every failure of the PNG path prints.
+    // The line every failure of the PNG path begins with; a line with the reason follows it.
     static constexpr const char* failureLine = "Dewlight snapshot could not be written.\n";
 
     // Shows `view` laid out `width` wide, as tall as it needs, in a plain borderless clear window
@@ -38,12 +38,13 @@ public:
 
     // Captures the snapshot window and writes it as PNG with Qt's writer to `output`: "-" is
     // standard output, anything else must be an absolute path ending in ".png" (any case) and is
-    // replaced atomically. Every failure reports the failure line; true when the bytes were
-    // written.
+    // replaced atomically. Every failure reports the failure line and why (the path and the
+    // system's words for a file that cannot be written); true when the bytes were written.
     static bool writePNG(const QString& output, const KestraUI::KestraBrand& brand);
 
-    // Writes the failure line to standard error, and nothing else.
-    static void reportFailure();
+    // Writes the failure line and then `reason` on a line of its own to standard error, and
+    // nothing else.
+    static void reportFailure(const QString& reason);
 };
 
 // Whether a "--snapshot-file" value names a file the snapshot may be written to: absolute, with

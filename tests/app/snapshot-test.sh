@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the built binary in snapshot mode and checks what it writes: the picture's size, its bytes
-# on standard output, the welcome steps, the one failure line and exit status 1 for every bad path, the atomic
+# on standard output, the welcome steps, the failure line with its reason and exit status 1 for every bad path, the atomic
 # replacement of an existing file, a picture drawn offscreen when the display named cannot be
 # reached, the state variants and the appearance, a run that stays up,
 # and that nothing is created in the user's folders.
@@ -114,27 +114,31 @@ status=$?
 [[ $status -eq 1 ]] && grep -q 'no display' "$work/stderr" ||
     fail "a stale display and no file: status $status, \"$(cat "$work/stderr")\""
 
-# --- each bad output: exactly the failure line, status 1, nothing written ---
-printf 'Dewlight snapshot could not be written.\n' >"$work/failure-line"
+# --- each bad output: the failure line, a line with the reason, status 1, nothing written ---
+failure='Dewlight snapshot could not be written.'
+name_rule='--snapshot-file needs an absolute path ending in .png'
 mkdir -p "$work/folder.png" "$work/locked"
 chmod a-w "$work/locked"
+# Each case: the output|the reason given for it.
 bad_outputs=(
-    "relative.png"                  # never resolved against the working folder
-    "./relative.png"
-    "$work/picture.jpg"             # not a PNG name
-    "$work/picture"
-    "$work/.png"                    # a hidden name without an extension
-    "$work/missing/picture.png"     # a folder that does not exist
-    "$work/folder.png"              # a folder in the file's place
-    "/proc/dewlight-snapshot.png"   # a folder nobody can write, not even root
+    "relative.png|$name_rule" # never resolved against the working folder
+    "./relative.png|$name_rule"
+    "$work/picture.jpg|$name_rule" # not a PNG name
+    "$work/picture|$name_rule"
+    "$work/.png|$name_rule" # a hidden name without an extension
+    "/dev/full|$name_rule"
+    "$work/missing/picture.png|$work/missing/picture.png: No such file or directory"
+    "$work/folder.png|$work/folder.png: Is a directory" # a folder in the file's place
+    "/proc/dewlight-snapshot.png|/proc/dewlight-snapshot.png: No such file or directory"
 )
 # chmod stops everyone but root.
-[[ $(id -u) -ne 0 ]] && bad_outputs+=("$work/locked/picture.png")
-for output in "${bad_outputs[@]}"; do
+[[ $(id -u) -ne 0 ]] && bad_outputs+=("$work/locked/picture.png|$work/locked/picture.png: Permission denied")
+for case in "${bad_outputs[@]}"; do
+    output=${case%%|*}
     (cd "$work" && run --snapshot-file "$output" >"$work/stdout" 2>"$work/stderr")
     status=$?
     [[ $status -eq 1 ]] || fail "$output: exit status $status, not 1"
-    cmp -s "$work/stderr" "$work/failure-line" ||
+    [[ $(cat "$work/stderr") == "$failure"$'\n'"${case#*|}" ]] ||
         fail "$output: standard error holds \"$(cat "$work/stderr")\""
     [[ -s $work/stdout ]] && fail "$output: wrote to standard output"
 done
@@ -142,14 +146,35 @@ done
     fail "a refused output was written"
 [[ -z $(ls -A "$work/folder.png") ]] || fail "something was written into the folder"
 
+# A read-only file system, new file and old, in a mount namespace of the test's own.
+if unshare -rm true 2>/dev/null; then
+    mkdir -p "$work/read-only"
+    # Runs its arguments with a read-only file system at $work/read-only holding old.png.
+    read_only() {
+        unshare -rm bash -c 'mount -t tmpfs tmpfs "$1" && printf old >"$1/old.png" &&
+            mount -o remount,ro "$1" && shift && "$@"' read-only "$work/read-only" "$@"
+    }
+    for name in new old; do
+        output=$work/read-only/$name.png
+        read_only env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$home" \
+            XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: LC_ALL=C.UTF-8 \
+            "$binary" --snapshot-file "$output" >"$work/stdout" 2>"$work/stderr"
+        status=$?
+        [[ $status -eq 1 && $(cat "$work/stderr") == "$failure"$'\n'"$output: Read-only file system" ]] ||
+            fail "a read-only file system, $name file: status $status, \"$(cat "$work/stderr")\""
+    done
+else
+    echo "snapshot: no mount namespace to be had; a read-only file system is not tried" >&2
+fi
+
 # Standard output that cannot take the bytes: closed, or a reader that went away.
 run --snapshot-file - >&- 2>"$work/stderr"
 status=$?
-[[ $status -eq 1 ]] && cmp -s "$work/stderr" "$work/failure-line" ||
+[[ $status -eq 1 && $(cat "$work/stderr") == "$failure"$'\n'"standard output: Bad file descriptor" ]] ||
     fail "a closed standard output: status $status, \"$(cat "$work/stderr")\""
 run --snapshot-file - 2>"$work/stderr" | true
 status=${PIPESTATUS[0]}
-[[ $status -eq 1 ]] && cmp -s "$work/stderr" "$work/failure-line" ||
+[[ $status -eq 1 && $(cat "$work/stderr") == "$failure"$'\n'"standard output: Broken pipe" ]] ||
     fail "a reader that went away: status $status, \"$(cat "$work/stderr")\""
 
 # A file name of any case.
