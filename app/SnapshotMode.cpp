@@ -146,8 +146,9 @@ int snapshotMain(int& argc, char** argv) {
     display.reset();
     application.setApplicationName(QStringLiteral("dewlight"));
     application.setDesktopFileName(QStringLiteral("dewlight"));
-    // The snapshot window is the only one; the run decides when to quit.
-    application.setQuitOnLastWindowClosed(false);
+    // A picture for a file: the run decides when to quit. A picture on screen: closing its window
+    // is how a person ends the run.
+    application.setQuitOnLastWindowClosed(!writesFile);
     DewlightPlatform::TerminationSource termination(application);
     const QLocale locale = DewlightPlatform::desktopLocaleFromProcess();
     QLocale::setDefault(locale);

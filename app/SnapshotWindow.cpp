@@ -61,7 +61,7 @@ QWidget* SnapshotWindow::host(const ui::Node& view, const KestraUI::KestraBrand&
                               DewlightPlatform::Clock& clock) {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
     KestraUI::KestraSnapshot::keepOffScreen(*window);
-    // The window is the view's height rounded up: its ground fills that last part of a pixel.
+    // The window is the view's height rounded up: its ground fills that last part of a point.
     auto* content =
         new ui::Host([view] { return KestraUI::onWindowGround(view); }, environment, clock, window);
     const QSizeF fitting = content->idealSize(width);
@@ -89,15 +89,11 @@ QWidget* SnapshotWindow::find(const KestraUI::KestraBrand& brand) {
 
 namespace {
 
-// The window's size in device pixels at its own scale.
-QSize devicePixels(const QWidget& window) {
-    return ui::coveredPixels(window.size(), window.devicePixelRatioF());
-}
-
-// The window's content painted into an image at its own scale on a clear ground; null when
-// it has no pixels or the image cannot be had.
+// The window's picture painted into an image at its own scale on a clear ground; null when it
+// has no pixels or the image cannot be had. The image holds only the pixels the picture covers
+// whole: at a scale such as 1.25 a window of whole points ends in part of a pixel.
 QImage painted(QWidget& window) {
-    const QSize size = devicePixels(window);
+    const QSize size = KestraUI::KestraSnapshot::picturePixels(window);
     QImage image = ui::clearImage(size.width(), size.height());
     if (image.isNull())
         return image;

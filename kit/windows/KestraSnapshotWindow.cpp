@@ -1,13 +1,17 @@
 #include "kit/windows/KestraSnapshotWindow.h"
 
 #include "kit/windows/FixedWindow.h"
+#include "ui/Color.h"
 #include "ui/Layout.h"
 #include "ui/Render.h"
 
 #include <QChildEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace KestraUI {
@@ -32,7 +36,23 @@ bool KeyableWindow::drops(QEvent::Type type) {
     }
 }
 
+bool KeyableWindow::closesOn(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers held = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                          Qt::AltModifier | Qt::MetaModifier);
+    return (key.key() == Qt::Key_Escape && held == Qt::NoModifier) ||
+           key.matches(QKeySequence::Close);
+}
+
+bool KeyableWindow::closedBy(QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !closesOn(*static_cast<QKeyEvent*>(event)))
+        return false;
+    close();
+    return true;
+}
+
 bool KeyableWindow::event(QEvent* event) {
+    if (closedBy(event))
+        return true;
     if (drops(event->type())) {
         event->accept(); // swallowed: nothing inside sees it, nothing outside gets it either
         return true;
@@ -41,7 +61,7 @@ bool KeyableWindow::event(QEvent* event) {
 }
 
 bool KeyableWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (drops(event->type()))
+    if (closedBy(event) || drops(event->type()))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -57,21 +77,26 @@ namespace KestraSnapshot {
 
 namespace {
 
-// Paints the frozen picture; the window around it takes no input.
+// Paints the frozen picture over the window, scaled down when the window is smaller than it, on
+// the view's ground (which shows in the rounded corners); the window around it takes no input.
 class FrozenView final : public QWidget {
 public:
-    FrozenView(QImage image, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    FrozenView(QImage image, QColor ground, QWidget* parent)
+        : QWidget(parent), image_(std::move(image)), ground_(ground) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), image_);
+        painter.fillRect(rect(), ground_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF own = image_.deviceIndependentSize();
+        const double factor = std::min({1.0, width() / own.width(), height() / own.height()});
+        painter.drawImage(QRectF(QPointF(0, 0), own * factor), image_);
     }
 
 private:
     QImage image_;
+    QColor ground_;
 };
 
 // Paints the view itself, at the frozen picture's size: for a window that is only ever painted
@@ -108,6 +133,9 @@ protected:
     }
 };
 
+// Where a presented window keeps the device pixels of its picture.
+constexpr const char* picturePixelsProperty = "kestraPicturePixels";
+
 // A guarded pointer, not an owner: the application may be gone by the time statics are
 // destroyed, and a widget must not outlive it.
 QPointer<KeyableWindow>& presented() {
@@ -130,6 +158,16 @@ void center(QWidget& window) {
         WindowGeometry::centredOrigin(screens[*sharpest].available, window.frameGeometry().size()));
 }
 
+QSize wholePixels(QSizeF size, double scale) {
+    const auto whole = [scale](double side) { return int(std::floor(side * scale + 1.0 / 256)); };
+    return {whole(size.width()), whole(size.height())};
+}
+
+QSize picturePixels(const QWidget& window) {
+    const QVariant held = window.property(picturePixelsProperty);
+    return held.isValid() ? held.toSize() : wholePixels(window.size(), window.devicePixelRatioF());
+}
+
 void keepOffScreen(QWidget& window) {
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.installEventFilter(new NoSelfPainting(&window));
@@ -137,9 +175,9 @@ void keepOffScreen(QWidget& window) {
 
 namespace {
 
-// The view laid out on the window's ground, and the device pixels it covers at `pixels` per
-// point. The picture is the view's size rounded up to whole pixels: the ground fills it all, so
-// that its last row is not part clear.
+// The view laid out on the window's ground, and the device pixels it covers whole at `pixels` per
+// point. The ground is cut to those pixels: a row the view covers only in part would end the
+// picture part clear, or in a seam of the ground's colour under the view's own ground.
 struct Backed {
     ui::Layout layout;
     QSize pixels;
@@ -148,7 +186,7 @@ struct Backed {
 Backed backed(const ui::Node& view, const ui::Environment& environment, bool rounded,
               double pixels) {
     const ui::Layout measured(view, environment, ui::ProposedSize::unspecified());
-    const QSize covered = ui::coveredPixels(measured.size(), pixels);
+    const QSize covered = wholePixels(measured.size(), pixels);
     const ui::Node grounded =
         view.frame(covered.width() / pixels, covered.height() / pixels, ui::Alignment::topLeading())
             .background(
@@ -177,28 +215,40 @@ QImage frozen(const ui::Node& view, const ui::Environment& environment, bool rou
 KeyableWindow* present(const ui::Node& view, const KestraBrand& brand, bool rounded,
                        const ui::Environment& environment, bool onScreen) {
     auto* window = new KeyableWindow();
-    if (!onScreen)
-        keepOffScreen(*window);
+    window->setWindowTitle(windowTitle(brand));
+    window->setFocusPolicy(Qt::StrongFocus);
     const double ratio = window->devicePixelRatioF();
-    QWidget* picture = nullptr;
     QSize pixels;
     if (onScreen) {
+        // A window for a person: framed, so that it can be moved and closed like any other, and
+        // never larger than the screen it is centred on.
         const QImage image = frozen(view, environment, rounded, ratio);
         pixels = image.size();
-        picture = new FrozenView(image, window);
+        const std::vector<WindowGeometry::ScreenArea> screens = desktopScreens();
+        const std::optional<std::size_t> sharpest = WindowGeometry::sharpestScreen(screens);
+        QSizeF shown = image.deviceIndependentSize();
+        if (sharpest)
+            shown = WindowGeometry::fitPicture(shown, screens[*sharpest].available);
+        const QSize logical(int(std::ceil(shown.width() - 1.0 / 256)),
+                            int(std::ceil(shown.height() - 1.0 / 256)));
+        auto* picture =
+            new FrozenView(image, ui::Color::windowBackground().resolve(environment), window);
+        picture->setGeometry(0, 0, logical.width(), logical.height());
+        window->setFixedSize(logical);
     } else {
+        keepOffScreen(*window);
+        window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        window->setAttribute(Qt::WA_TranslucentBackground);
         Backed measured = backed(view, environment, rounded, scale * ratio);
         pixels = measured.pixels;
-        picture = new PaintedView(std::move(measured.layout), window);
+        const QSize logical(int(std::ceil(pixels.width() / ratio)),
+                            int(std::ceil(pixels.height() / ratio)));
+        auto* picture = new PaintedView(std::move(measured.layout), window);
+        picture->setGeometry(0, 0, logical.width(), logical.height());
+        window->setFixedSize(logical);
     }
-    const QSize logical(int(std::ceil(pixels.width() / ratio)),
-                        int(std::ceil(pixels.height() / ratio)));
-    window->setWindowTitle(windowTitle(brand));
-    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    window->setAttribute(Qt::WA_TranslucentBackground);
-    window->setFocusPolicy(Qt::StrongFocus);
-    picture->setGeometry(0, 0, logical.width(), logical.height());
-    window->setFixedSize(logical);
+    // The window is whole points; its picture need not be, and a capture takes only the picture.
+    window->setProperty(picturePixelsProperty, pixels);
     // The one presented window: the one before it goes.
     delete presented().data();
     presented() = window;

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QString>
 #include <QWidget>
 
@@ -14,7 +15,8 @@ namespace KestraUI {
 
 // A window that can be active but takes no input: clicks, keys, modifier changes and the
 // wheel are dropped before they reach anything in it, its children included. Pointer movement
-// and everything else go on as usual.
+// and everything else go on as usual. Escape and the desktop's close keys (Ctrl+W) close it, as
+// they close any window a person looks at.
 class KeyableWindow : public QWidget {
     Q_OBJECT
 
@@ -24,8 +26,13 @@ public:
     // Whether the window drops an event of this type.
     static bool drops(QEvent::Type type);
 
+    // Whether a key press closes the window: Escape alone, or the desktop's close keys.
+    static bool closesOn(const QKeyEvent& key);
+
 protected:
     bool event(QEvent* event) override;
+    // Closes the window for a key press that closes it; false for any other event.
+    bool closedBy(QEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void childEvent(QChildEvent* event) override;
 };
@@ -55,15 +62,27 @@ void center(QWidget& window);
 QImage frozen(const ui::Node& view, const ui::Environment& environment, bool rounded,
               double devicePixelRatio = 1);
 
+// The device pixels of a picture of `size` points at `scale` pixels per point: those its view
+// covers whole. Each side is rounded down, and a pixel covered to within 1/256 counts as whole
+// (it paints opaque in 8 bits), so that no picture ends in a part-covered, part-clear row.
+QSize wholePixels(QSizeF size, double scale);
+
+// The device pixels of the picture a snapshot window holds: a presented window's frozen picture,
+// else what the window covers whole at its own scale. A window is whole points; its picture need
+// not be, and a capture is the picture.
+QSize picturePixels(const QWidget& window);
+
 // Makes `window`, shown or not yet, one that is never put on a screen and never paints itself:
 // it is only ever painted into a picture (QWidget::render), so it needs no backing store.
 void keepOffScreen(QWidget& window);
 
-// Shows the view frozen in a borderless, clear window that takes no input, titled for the
-// brand, centred on the sharpest screen and brought to the front. The window replaces the one
-// presented before and lives until the next call or the end of the process. A window that is
-// only to be captured (not `onScreen`) is shown the same to the application but kept off
-// every screen (see keepOffScreen); it paints the view at the frozen size whenever it is
+// Shows the view frozen in a window that takes no input, titled for the brand, centred on the
+// sharpest screen and brought to the front. The window replaces the one presented before and
+// lives until the next call or the end of the process. On screen it is an ordinary framed window
+// that closes on Escape or Ctrl+W, sized to the picture or, where the picture is larger than the
+// screen less its margin, to the picture scaled down to fit. A window that is only to be
+// captured (not `onScreen`) is borderless and clear, shown the same to the application but kept
+// off every screen (see keepOffScreen); it paints the view at the frozen size whenever it is
 // captured, which gives the frozen picture's pixels without holding one.
 KeyableWindow* present(const ui::Node& view, const KestraBrand& brand, bool rounded,
                        const ui::Environment& environment, bool onScreen = true);

@@ -60,6 +60,15 @@ std::optional<std::size_t> sharpestScreen(std::span<const ScreenArea> screens) {
     return best;
 }
 
+QSizeF fitPicture(QSizeF picture, const QRect& available) {
+    if (picture.isEmpty())
+        return picture;
+    const double room = std::min(std::max(available.width() - screenMargin, 1) / picture.width(),
+                                 std::max(available.height() - screenMargin, 1) / picture.height());
+    const double factor = std::min(1.0, room);
+    return {std::max(picture.width() * factor, 1.0), std::max(picture.height() * factor, 1.0)};
+}
+
 QPoint centredOrigin(const QRect& available, QSize size) {
     const double x = available.x() + available.width() / 2.0 - size.width() / 2.0;
     const double y = available.y() + available.height() / 2.0 - size.height() / 2.0;

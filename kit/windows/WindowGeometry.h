@@ -53,6 +53,11 @@ std::optional<std::size_t> screenUnder(QPoint pointer, std::span<const ScreenAre
 // The screen with the most device pixels per logical pixel; the earlier one on a tie.
 std::optional<std::size_t> sharpestScreen(std::span<const ScreenArea> screens);
 
+// The size a picture of `picture` logical pixels is shown at in a window on `available`: its own,
+// or, where it does not fit within the available area less the margin each way (the window's
+// frame takes some of it), scaled down to fit, its proportions kept. Never below one pixel.
+QSizeF fitPicture(QSizeF picture, const QRect& available);
+
 // The top-left corner that centres a frame of `size` in `available`, each coordinate rounded
 // to the nearest whole pixel (halves away from zero).
 QPoint centredOrigin(const QRect& available, QSize size);

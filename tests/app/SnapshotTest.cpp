@@ -16,8 +16,9 @@
 #include "views/RozivSnapshotModel.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
-#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace DewlightApp;
@@ -130,7 +131,10 @@ TEST_F(SnapshotRunTest, WithoutAFileThePanelStaysUpInAWindowThatTakesNoInput) {
     QWidget* window = snapshotWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_NE(qobject_cast<KestraUI::KeyableWindow*>(window), nullptr);
-    EXPECT_EQ(window->width(), 736); // the panel's 368 points, twice
+    // The panel's 368 points, twice, in a window within the screen.
+    EXPECT_EQ(KestraUI::KestraSnapshot::picturePixels(*window).width(), 736);
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->availableGeometry().contains(window->frameGeometry()));
     // The kit's window drops clicks and keys before anything inside sees them (its own tests
     // show that); what the run must do is present the panel in it, shown.
     EXPECT_TRUE(window->isVisible());
@@ -150,13 +154,18 @@ TEST_F(SnapshotRunTest, WindowViewsAreHostedAsTheyAreForAFileAndPresentedTwiceFo
         {args({"--snapshot-welcome", "--snapshot-file", file.constData()}), false, 560},
         {args({"--snapshot-preferences", "--snapshot-file", file.constData()}), false, 560},
     };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         run(c.arguments);
         QWidget* window = snapshotWindow();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(qobject_cast<KestraUI::KeyableWindow*>(window) != nullptr, c.keyable);
-        EXPECT_EQ(window->width(), c.width);
+        EXPECT_EQ(KestraUI::KestraSnapshot::picturePixels(*window).width(), c.width);
+        // A person's window shows the picture within the screen, scaled down where it must be.
+        if (c.keyable) {
+            EXPECT_TRUE(screen.contains(window->frameGeometry()));
+        }
         qDeleteAll(QApplication::topLevelWidgets());
     }
 }
@@ -185,33 +194,26 @@ TEST_F(SnapshotRunTest, AWrittenFileEndsWithStatusZeroAndHoldsTheCapture) {
     EXPECT_LE(DewlightTest::largestChannelDistance(a, b), 1);
 }
 
-// A picture is its view's size rounded up to whole device pixels; the ground fills the last,
-// partly covered row as well, so that no picture ends in a translucent seam. The rounded panel's
-// bottom corners stay clear.
-TEST_F(SnapshotRunTest, TheGroundFillsThePicturesLastRow) {
+// A picture holds only the device pixels its view covers whole: a row covered in part would end
+// it in a translucent seam (the picture tests show the same at other scales).
+TEST_F(SnapshotRunTest, EveryPixelOfAPictureIsOpaque) {
     QTemporaryDir folder;
     const QByteArray file = folder.filePath(QStringLiteral("shot.png")).toUtf8();
     const QStringList cases[] = {
-        args({"--snapshot-state", "off"}),
         args({"--snapshot-file", file.constData()}),
-        args({"--snapshot-welcome"}),
+        args({"--snapshot-state", "long-range", "--snapshot-update", "--snapshot-file",
+              file.constData()}),
         args({"--snapshot-welcome", "--snapshot-file", file.constData()}),
         args({"--snapshot-welcome", "--snapshot-step", "2", "--snapshot-file", file.constData()}),
-        args({"--snapshot-preferences"}),
         args({"--snapshot-preferences", "--snapshot-file", file.constData()}),
     };
-    const auto lastRowIsGround = [](const QImage& image) {
-        // A presented view is drawn at twice its size; a continuous corner's curve reaches
-        // about 1.53 radii along the edge.
-        const int corner =
-            int(std::ceil(1.53 * KestraUI::KestraSnapshot::roundedRadius *
-                          KestraUI::KestraSnapshot::scale * image.devicePixelRatio()));
-        const int y = image.height() - 1;
-        for (int x = corner; x < image.width() - corner; ++x)
-            if (image.pixelColor(x, y).alpha() != 255)
-                return testing::AssertionFailure()
-                       << "pixel " << x << "," << y << " of " << image.width() << "x"
-                       << image.height() << " has alpha " << image.pixelColor(x, y).alpha();
+    const auto opaque = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() != 255)
+                    return testing::AssertionFailure()
+                           << "pixel " << x << "," << y << " of " << image.width() << "x"
+                           << image.height() << " has alpha " << image.pixelColor(x, y).alpha();
         return testing::AssertionSuccess();
     };
     for (const QStringList& arguments : cases) {
@@ -219,12 +221,12 @@ TEST_F(SnapshotRunTest, TheGroundFillsThePicturesLastRow) {
         run(arguments);
         const std::optional<QImage> captured = SnapshotWindow::capture(DewlightViews::rozivBrand());
         ASSERT_TRUE(captured);
-        EXPECT_TRUE(lastRowIsGround(*captured));
+        EXPECT_TRUE(opaque(*captured));
         qDeleteAll(QApplication::topLevelWidgets());
     }
-    // A presented view frozen on a screen of twice the pixels.
-    for (const double ratio : {1.0, 2.0, 1.5})
-        EXPECT_TRUE(lastRowIsGround(KestraUI::KestraSnapshot::frozen(
+    // The panel frozen for a screen of any scale.
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0})
+        EXPECT_TRUE(opaque(KestraUI::KestraSnapshot::frozen(
             DewlightViews::MenuView(model_),
             snapshotEnvironment(ui::ColorScheme::dark, QLocale(QLocale::English)), false, ratio)))
             << ratio;

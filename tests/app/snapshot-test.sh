@@ -151,6 +151,7 @@ if unshare -rm true 2>/dev/null; then
     mkdir -p "$work/read-only"
     # Runs its arguments with a read-only file system at $work/read-only holding old.png.
     read_only() {
+        # shellcheck disable=SC2016 # expanded by the inner shell
         unshare -rm bash -c 'mount -t tmpfs tmpfs "$1" && printf old >"$1/old.png" &&
             mount -o remount,ro "$1" && shift && "$@"' read-only "$work/read-only" "$@"
     }
@@ -226,6 +227,61 @@ else
     fail "a run without --snapshot-file quit by itself (status $?)"
 fi
 [[ -s $work/stderr ]] && fail "the shown snapshot wrote \"$(cat "$work/stderr")\""
+# "--snapshot-file" given no value shows the picture too, and needs a display as well.
+run --snapshot-preferences --snapshot-file >"$work/stdout" 2>"$work/stderr"
+status=$?
+[[ $status -eq 1 ]] && grep -q 'no display' "$work/stderr" ||
+    fail "no display and --snapshot-file without a value: status $status, \"$(cat "$work/stderr")\""
+
+# --- on an X display of 1024 by 768: the picture of 1120 by 1574 pixels in a window within the
+# screen, which Escape or Ctrl+W closes, ending the run with status 0 ---
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+    for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+    display=:$(cat "$work/display")
+    # A file is written, or refused with its reason, the same with a display as without one.
+    run "DISPLAY=$display" --snapshot-file "$work/on-x.png" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [[ $status -eq 0 && ! -s $work/stderr ]] && is_png "$work/on-x.png" &&
+        [[ $(png_width "$work/on-x.png") -eq 736 ]] ||
+        fail "on X, a picture: status $status, \"$(cat "$work/stderr")\""
+    for case in "relative.png|$name_rule" \
+        "$work/missing/picture.png|$work/missing/picture.png: No such file or directory"; do
+        run "DISPLAY=$display" --snapshot-file "${case%%|*}" >"$work/stdout" 2>"$work/stderr"
+        status=$?
+        [[ $status -eq 1 && $(cat "$work/stderr") == "$failure"$'\n'"${case#*|}" ]] ||
+            fail "on X, ${case%%|*}: status $status, \"$(cat "$work/stderr")\""
+    done
+    for keys in Escape ctrl+w; do
+        run "DISPLAY=$display" --snapshot-preferences --snapshot-file 2>"$work/stderr" &
+        shown=$!
+        window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name '^Dewlight Snapshot$' | head -1)
+        if [[ -z $window ]]; then
+            fail "$keys: no window shown"
+            kill -TERM "$shown"
+        else
+            eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
+            ((X >= 0 && Y >= 0 && X + WIDTH <= 1024 && Y + HEIGHT <= 768)) ||
+                fail "the window at $X,$Y, $WIDTH by $HEIGHT, leaves the 1024 by 768 screen"
+            ((WIDTH * 1574 / 1120 - HEIGHT <= 1 && HEIGHT - WIDTH * 1574 / 1120 <= 1)) ||
+                fail "the window of $WIDTH by $HEIGHT does not keep the picture's proportions"
+            DISPLAY=$display xdotool windowfocus --sync "$window" key "$keys"
+        fi
+        for _ in $(seq 50); do kill -0 "$shown" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$shown" 2>/dev/null; then
+            fail "$keys did not close the shown snapshot"
+            kill -TERM "$shown"
+        fi
+        wait "$shown"
+        status=$?
+        [[ $status -eq 0 ]] || fail "$keys: the shown snapshot ended with status $status"
+        [[ -s $work/stderr ]] && fail "$keys: the shown snapshot wrote \"$(cat "$work/stderr")\""
+    done
+else
+    echo "snapshot: Xvfb or xdotool is not installed; the shown window is not tried on X" >&2
+fi
 
 # --- nothing is created in the user's folders, writable or not ---
 # (home has been used by every run above: it must still be empty)

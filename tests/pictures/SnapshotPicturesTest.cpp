@@ -1,7 +1,8 @@
 // Every picture snapshot mode promises, made by the built binary as a person would make it, and
 // compared with its reference: the panel for each "--snapshot-state" value with and without
 // "--snapshot-update", each welcome step and permission state, and the preferences card, in both
-// schemes at scale 1, and a set at scale 2.
+// schemes at scale 1, and a set at scale 2; and every pixel of each opaque, at fractional scales
+// too.
 //
 // Nothing of the machine reaches a picture. The fonts are bundled, pixel sized and unhinted. The
 // binary runs in an environment made from nothing but the variables below: the locale and the
@@ -22,7 +23,7 @@ namespace {
 struct Variant {
     std::string name; // the reference's name under tests/pictures/snapshot/
     QStringList arguments;
-    int scale = 1;
+    double scale = 1;
 };
 
 std::vector<Variant> variants() {
@@ -110,10 +111,26 @@ void PrintTo(const Variant& variant, std::ostream* out) {
 
 class SnapshotPictures : public testing::TestWithParam<Variant> {};
 
+// Every pixel is the ground's or the content's: none is clear or part clear, as a row the view
+// covers only in part would be.
+testing::AssertionResult everyPixelOpaque(const QImage& picture) {
+    if (picture.isNull())
+        return testing::AssertionFailure() << "no picture";
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (const int alpha = qAlpha(picture.pixel(x, y)); alpha != 255)
+                return testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " of " << picture.width() << "x"
+                       << picture.height() << " has alpha " << alpha;
+    return testing::AssertionSuccess();
+}
+
 TEST_P(SnapshotPictures, MatchTheirReference) {
     const Variant& variant = GetParam();
-    EXPECT_TRUE(DewlightTest::matchesReference(
-        snapshot(variant), QStringLiteral("snapshot/") + QString::fromStdString(variant.name)));
+    const QImage picture = snapshot(variant);
+    EXPECT_TRUE(everyPixelOpaque(picture));
+    EXPECT_TRUE(DewlightTest::matchesReference(picture, QStringLiteral("snapshot/") +
+                                                            QString::fromStdString(variant.name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, SnapshotPictures, testing::ValuesIn(variants()),
@@ -124,6 +141,24 @@ INSTANTIATE_TEST_SUITE_P(Every, SnapshotPictures, testing::ValuesIn(variants()),
                                      c = '_';
                              return name;
                          });
+
+// At any scale of the display, fractional ones too, a picture is whole pixels of its view.
+TEST(SnapshotPicturesAtAnyScale, AreOpaqueToTheirLastRow) {
+    const std::pair<const char*, QStringList> views[] = {
+        {"panel light", {"--snapshot-appearance", "light"}},
+        {"panel dark", {"--snapshot-appearance", "dark"}},
+        {"panel with an update", {"--snapshot-state", "long-range", "--snapshot-update"}},
+        {"welcome step 1", {"--snapshot-welcome"}},
+        {"welcome step 2", {"--snapshot-welcome", "--snapshot-step", "2"}},
+        {"preferences light", {"--snapshot-appearance", "light", "--snapshot-preferences"}},
+        {"preferences dark", {"--snapshot-appearance", "dark", "--snapshot-preferences"}},
+    };
+    for (const double scale : {1.0, 1.25, 1.5, 2.0})
+        for (const auto& [name, arguments] : views) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale));
+            EXPECT_TRUE(everyPixelOpaque(snapshot({name, arguments, scale})));
+        }
+}
 
 // A desktop's DPI, style, theme and font scaling reach no picture.
 TEST(SnapshotPicturesOfTheDesktop, IgnoreItsDpiStyleAndTheme) {

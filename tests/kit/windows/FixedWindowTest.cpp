@@ -1,6 +1,6 @@
 // Fixed windows under the offscreen platform: one resize per turn of size reports, the keys
 // that close, editing that Escape ends first, the scrolling form's edge bar, the application's
-// windows made once, and the snapshot window that takes no input.
+// windows made once, and the snapshot window that takes no input but closes, within the screen.
 #include "kit/windows/FixedWindow.h"
 
 #include "kit/windows/AppWindows.h"
@@ -242,7 +242,8 @@ TEST_F(FixedWindowTest, APresentedViewIsShownFrozenAtTwiceItsSizeAndTakesNoInput
     settle();
     EXPECT_EQ(window->size(), QSize(600, 400));
     EXPECT_EQ(window->windowTitle(), "Dewlight Snapshot");
-    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        << "a frame to move and close it by";
     const QImage shown = window->grab().toImage();
     EXPECT_EQ(shown.pixelColor(300, 200), QColor(0, 0, 255)) << "the view fills the window";
 
@@ -267,6 +268,62 @@ TEST_F(FixedWindowTest, APresentedViewIsShownFrozenAtTwiceItsSizeAndTakesNoInput
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(second->size(), QSize(20, 20));
     delete second;
+}
+
+// A view at twice its size can be taller than the screen: the window then shows all of it,
+// scaled down, within the screen.
+TEST_F(FixedWindowTest, APresentedViewLargerThanTheScreenIsShownWholeWithinIt) {
+    const KestraBrand brand{"Dewlight", QColor(10, 158, 194), KestraBrand::Connection::offline,
+                            std::nullopt, std::nullopt};
+    const QRect screen = available();
+    // Twice as tall as the screen and a quarter as wide, in halves of colour.
+    const double width = screen.width() / 8.0, height = screen.height();
+    KeyableWindow* window = KestraSnapshot::present(
+        ui::vstack({ui::fill(ui::Shape::rectangle(), ui::Color::fixed(QColor(0, 0, 255)))
+                        .frame(width, height / 2),
+                    ui::fill(ui::Shape::rectangle(), ui::Color::fixed(QColor(255, 0, 0)))
+                        .frame(width, height / 2)},
+                   ui::HorizontalAlignment::center, 0),
+        brand, false, environment());
+    settle();
+    const int room = screen.height() - WindowGeometry::screenMargin;
+    EXPECT_EQ(window->height(), room);
+    EXPECT_NEAR(window->width(), room * width / height, 1) << "in proportion";
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
+    const QImage shown = window->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 8), QColor(0, 0, 255));
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() * 7 / 8), QColor(255, 0, 0))
+        << "the bottom half is on screen too";
+    EXPECT_EQ(KestraSnapshot::picturePixels(*window),
+              QSize(int(width * 2), int(height * 2)) * window->devicePixelRatio())
+        << "the picture is still twice the view";
+    delete window;
+}
+
+// The presented window takes no input, but closes as any window a person looks at does.
+TEST_F(FixedWindowTest, APresentedWindowClosesOnEscapeAndCtrlWOnly) {
+    const KestraBrand brand{"Dewlight", QColor(10, 158, 194), KestraBrand::Connection::offline,
+                            std::nullopt, std::nullopt};
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    } cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, true},     {Qt::Key_W, Qt::ControlModifier, true},
+        {Qt::Key_Escape, Qt::ShiftModifier, false}, {Qt::Key_W, Qt::NoModifier, false},
+        {Qt::Key_Q, Qt::ControlModifier, false},    {Qt::Key_Space, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        QPointer<KeyableWindow> window =
+            KestraSnapshot::present(ui::Node(block(100, 100)), brand, true, environment());
+        settle();
+        ASSERT_TRUE(window->isVisible());
+        keyTo(window, c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(!window->isVisible(), c.closes);
+        delete window.data();
+    }
 }
 
 } // namespace

@@ -169,4 +169,32 @@ TEST(WindowGeometryTest, ScreensAreChosenByPointerAndBySharpness) {
     EXPECT_EQ(centredOrigin({-1281, 0, 1280, 771}, {561, 480}), QPoint(-922, 146));
 }
 
+// A snapshot's picture larger than the screen is shown whole, scaled down, not cut off.
+TEST(WindowGeometryTest, APictureFitsTheScreenLessItsMarginInProportion) {
+    const QRect laptop(0, 0, 1280, 800);
+    const struct {
+        const char* what;
+        QSizeF picture;
+        QRect available;
+        QSizeF shown;
+    } cases[] = {
+        {"small enough: its own size", {736, 600}, laptop, {736, 600}},
+        {"exactly the room", {1216, 736}, laptop, {1216, 736}},
+        {"too tall: the height sets the scale", {1120, 1574}, laptop, {1120 * 736.0 / 1574, 736}},
+        {"too wide: the width sets the scale", {2432, 400}, laptop, {1216, 200}},
+        {"on a screen placed elsewhere, only its size counts",
+         {1120, 1574},
+         {1280, 200, 1280, 800},
+         {1120 * 736.0 / 1574, 736}},
+        {"no room at all: a pixel", {1000, 1000}, {0, 0, 10, 10}, {1, 1}},
+        {"an empty picture stays empty", {0, 0}, laptop, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSizeF shown = fitPicture(c.picture, c.available);
+        EXPECT_NEAR(shown.width(), c.shown.width(), 1e-9);
+        EXPECT_NEAR(shown.height(), c.shown.height(), 1e-9);
+    }
+}
+
 } // namespace
