@@ -18,8 +18,8 @@ constexpr std::string_view help = R"(
 Reminds you to drink water during your working hours and counts what you drink.
 Without options it starts in the tray.
 
-A snapshot option shows one view with fixed example data instead, and reads or
-writes nothing of yours:
+A snapshot option shows one view with fixed example data instead, in a window
+that Escape or Ctrl+W closes, and reads or writes nothing of yours:
   --snapshot-welcome           the welcome, at step 1 or at --snapshot-step N
   --snapshot-preferences       the preferences
   --snapshot-state VARIANT     the panel in another state: denied, not-asked, off,
