@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Every, SnapshotPictures, testing::ValuesIn(variants()),
                          });
 
 // At any scale of the display, fractional ones too, a picture is whole pixels of its view.
-TEST(SnapshotPicturesAtAnyScale, AreOpaqueToTheirLastRow) {
+class SnapshotPicturesAtAnyScale : public testing::TestWithParam<double> {};
+
+TEST_P(SnapshotPicturesAtAnyScale, AreOpaqueToTheirLastRow) {
     const std::pair<const char*, QStringList> views[] = {
         {"panel light", {"--snapshot-appearance", "light"}},
         {"panel dark", {"--snapshot-appearance", "dark"}},
@@ -153,12 +155,16 @@ TEST(SnapshotPicturesAtAnyScale, AreOpaqueToTheirLastRow) {
         {"preferences light", {"--snapshot-appearance", "light", "--snapshot-preferences"}},
         {"preferences dark", {"--snapshot-appearance", "dark", "--snapshot-preferences"}},
     };
-    for (const double scale : {1.0, 1.25, 1.5, 2.0})
-        for (const auto& [name, arguments] : views) {
-            SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale));
-            EXPECT_TRUE(everyPixelOpaque(snapshot({name, arguments, scale})));
-        }
+    for (const auto& [name, arguments] : views) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(everyPixelOpaque(snapshot({name, arguments, GetParam()})));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, SnapshotPicturesAtAnyScale, testing::Values(1.0, 1.25, 1.5, 2.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return "x" + std::to_string(int(info.param * 100));
+                         });
 
 // A desktop's DPI, style, theme and font scaling reach no picture.
 TEST(SnapshotPicturesOfTheDesktop, IgnoreItsDpiStyleAndTheme) {
