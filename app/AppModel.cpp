@@ -115,6 +115,7 @@ void AppModel::refresh() {
     publishWelcome(std::move(projection.welcome));
     setMenuSymbol(std::move(projection.menuSymbol));
     setDataUnavailable(!dataUsable());
+    heapTrim_.afterChange(data_->current().transaction().state().ledger.drinks().size());
 }
 
 void AppModel::shutdown() {

@@ -3,6 +3,7 @@
 // The application model: it owns the tally, the reminders, the stored data and the preferences,
 // runs every action in order and publishes the states the views show.
 
+#include "app/HeapTrim.h"
 #include "app/MacLifecycle.h"
 #include "app/RozivDestination.h"
 #include "app/SerialActions.h"
@@ -228,6 +229,7 @@ private:
     DewlightCore::Date now() const;
 
     Services services_;
+    HeapTrim heapTrim_{services_.clock};
     std::string menuSymbol_ = initialMenuSymbol;
     bool dataUnavailable_ = false;
     std::optional<RozivDestination> destination_;

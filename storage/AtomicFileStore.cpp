@@ -1,7 +1,6 @@
 #include "storage/AtomicFileStore.h"
 
 #include "core/JsonText.h"
-#include "platform/runtime/Heap.h"
 
 namespace DewlightStorage {
 
@@ -16,11 +15,8 @@ std::optional<AtomicFileStore::Stored> AtomicFileStore::load(const std::string& 
         throw StorageError(LocalStorageFailure::corrupted, failure->text());
     const auto* bytes = std::get_if<QByteArray>(&read);
     try {
-        auto stored = DewlightCore::Json::decodeText<Stored>(
+        return DewlightCore::Json::decodeText<Stored>(
             std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
-        if (static_cast<std::size_t>(bytes->size()) >= DewlightPlatform::largeText)
-            DewlightPlatform::returnFreedHeap();
-        return stored;
     } catch (const std::exception& error) {
         // Left in place: a damaged file is never replaced by a fresh state behind the user's back.
         throw StorageError(LocalStorageFailure::corrupted, file.string() + ": " + error.what());
@@ -40,11 +36,6 @@ void AtomicFileStore::save(const Stored& value, const std::string& marker) {
                            fileFor(marker).string() + ": cannot be encoded: " + error.what());
     }
     const auto written = files_.writeAtomically(fileFor(marker), bytes);
-    // The document tree behind a large text is freed by now.
-    if (static_cast<std::size_t>(bytes.size()) >= DewlightPlatform::largeText) {
-        bytes.clear();
-        DewlightPlatform::returnFreedHeap();
-    }
     if (!written)
         throw StorageError(LocalStorageFailure::writeFailed, written.failure()->text());
 }

@@ -1,6 +1,5 @@
 #include "storage/RozivAccountData.h"
 
-#include "platform/runtime/Heap.h"
 #include "platform/storage/UserDefaults.h"
 #include "storage/RozivPreferences.h"
 
@@ -68,8 +67,6 @@ RozivAccountData::RozivAccountData(const AccountDataServices& services, AccountA
                 state = CommittedState{HydrationLedger(inForce), {}, {}, false};
             }
             state.ledger = state.ledger.merging(cloud_->load(inForce));
-            if (state.ledger.drinks().size() >= DewlightPlatform::largeDrinks)
-                DewlightPlatform::returnFreedHeap();
         });
     }
 
@@ -176,8 +173,6 @@ bool RozivAccountData::applyCloudChange() {
     if (changed) {
         if (!transaction_->merge(*cloudLedger))
             return false;
-        if (cloudLedger->drinks().size() >= DewlightPlatform::largeDrinks)
-            DewlightPlatform::returnFreedHeap();
         const auto after = transaction_->state().ledger.generation();
         if (after != before)
             rebuildPreferences(after);
