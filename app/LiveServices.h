@@ -4,7 +4,7 @@
 
 #include "app/AppModel.h"
 #include "kit/panel/UpdateNotifier.h"
-#include "kit/windows/AppWindows.h"
+#include "kit/windows/SecondaryWindows.h"
 #include "platform/events/LiveSystemEvents.h"
 #include "platform/events/TerminationSource.h"
 #include "platform/login/LoginItem.h"

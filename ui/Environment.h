@@ -70,13 +70,13 @@ struct Environment {
     TextAlignment multilineAlignment = TextAlignment::leading;
     double minimumScaleFactor = 1.0;
 
-    Localizer localizer;
+    Localize localizer;
     std::shared_ptr<const SymbolCatalogue> symbols;
     std::shared_ptr<TextCache> textCache; // optional; kept by the window across passes
     std::shared_ptr<HostContext> host;    // set by the window host; none in pictures
 
     // The installed localizer, or filling the key itself where none is installed.
-    Localizer localizing() const { return localizerOrFallback(localizer); }
+    Localize localizing() const { return localizerOrFallback(localizer); }
     QString localize(const QString& key, const std::vector<TextArgument>& arguments) const {
         return localizer ? localizer(key, arguments) : fillArguments(key, arguments);
     }

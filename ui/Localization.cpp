@@ -26,7 +26,7 @@ QString fillArguments(const QString& key, const std::vector<TextArgument>& argum
         DewlightPlatform::fillPlaceholders(key.toStdString(), formatArguments(arguments)));
 }
 
-Localizer localizer(std::shared_ptr<const DewlightPlatform::Localizer> platform) {
+Localize localizer(std::shared_ptr<const DewlightPlatform::Localizer> platform) {
     return [platform = std::move(platform)](const QString& key,
                                             const std::vector<TextArgument>& arguments) {
         return QString::fromStdString(
@@ -39,7 +39,7 @@ std::shared_ptr<const DewlightPlatform::Localizer> shippedTexts(const QLocale& l
                                                                locale.name().toStdString());
 }
 
-Localizer shippedLocalizer(const QLocale& locale) {
+Localize shippedLocalizer(const QLocale& locale) {
     return localizer(shippedTexts(locale));
 }
 

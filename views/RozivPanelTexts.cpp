@@ -64,7 +64,7 @@ ui::LocalizedText contextLine(const RozivPanelState& state, const RozivFormat& f
 }
 
 ui::LocalizedText undoTitle(const std::optional<RozivUndoState>& undo, const RozivFormat& format,
-                            const ui::Localizer& localizer) {
+                            const ui::Localize& localizer) {
     if (!undo)
         return {QStringLiteral("No entry to undo")};
     const ui::LocalizedText count{undo->drink == RozivUndoState::Drink::glass

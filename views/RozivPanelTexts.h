@@ -19,6 +19,6 @@ ui::LocalizedText contextLine(const RozivPanelState& state, const RozivFormat& f
 
 // The undo row's title: "No entry to undo", or the group's count and the time of its first click.
 ui::LocalizedText undoTitle(const std::optional<RozivUndoState>& undo, const RozivFormat& format,
-                            const ui::Localizer& localizer);
+                            const ui::Localize& localizer);
 
 } // namespace DewlightViews

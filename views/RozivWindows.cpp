@@ -1,6 +1,6 @@
 #include "views/RozivWindows.h"
 
-#include "kit/windows/AppWindows.h"
+#include "kit/windows/SecondaryWindows.h"
 #include "platform/runtime/EventLoop.h"
 #include "views/SettingsCard.h"
 #include "views/WelcomeView.h"
@@ -9,7 +9,7 @@ namespace DewlightViews {
 
 RozivWindows::RozivWindows(std::weak_ptr<RozivWindowRequests> model,
                            KestraUI::PreferencesWindow& preferences,
-                           KestraUI::WelcomeStepsWindow& welcomeSteps, ui::Localizer localize,
+                           KestraUI::WelcomeStepsWindow& welcomeSteps, ui::Localize localize,
                            QObject* parent)
     : QObject(parent), model_(std::move(model)), preferences_(preferences),
       welcomeSteps_(welcomeSteps), localize_(ui::localizerOrFallback(std::move(localize))) {

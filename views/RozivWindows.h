@@ -30,7 +30,7 @@ public:
     // `localize` gives the preferences window's title in the user's language; without one the
     // title is the key itself.
     RozivWindows(std::weak_ptr<RozivWindowRequests> model, KestraUI::PreferencesWindow& preferences,
-                 KestraUI::WelcomeStepsWindow& welcomeSteps, ui::Localizer localize = {},
+                 KestraUI::WelcomeStepsWindow& welcomeSteps, ui::Localize localize = {},
                  QObject* parent = nullptr);
     ~RozivWindows() override;
     RozivWindows(const RozivWindows&) = delete;
@@ -45,7 +45,7 @@ private:
     std::weak_ptr<RozivWindowRequests> model_;
     KestraUI::PreferencesWindow& preferences_;
     KestraUI::WelcomeStepsWindow& welcomeSteps_;
-    ui::Localizer localize_;
+    ui::Localize localize_;
     QMetaObject::Connection connection_;
     // Listening for the next change; off from a change until its pass has run, so the pass's own
     // reset and any further change of that turn are not served twice.

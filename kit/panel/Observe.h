@@ -40,9 +40,9 @@ private:
 } // namespace detail
 
 // Shows `content` and rebuilds the window each time `object` emits `signal`, for as long as
-// this node stays in the window's tree: how a view follows an observable object that is not
-// the model (the login item, the update notifier). Pictures and layout passes have no window
-// and only show `content`.
+// this node stays in the window's tree: how a view follows an observable object (the view
+// model, the login item, the update notifier). Pictures and layout passes have no window and
+// only show `content`.
 template <typename Object, typename Signal>
 ui::Node observing(Object* object, Signal signal, ui::Node content) {
     QPointer<Object> target(object);

@@ -1,4 +1,4 @@
-#include "kit/windows/AppWindows.h"
+#include "kit/windows/SecondaryWindows.h"
 
 #include "kit/brand/KestraMetrics.h"
 

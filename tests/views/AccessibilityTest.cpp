@@ -2,7 +2,7 @@
 // serves: each element's role, name and description, where the bridge carries a control's
 // value, and nothing announced twice.
 #include "ViewsFixture.h"
-#include "kit/windows/AppWindows.h"
+#include "kit/windows/SecondaryWindows.h"
 #include "views/MenuView.h"
 #include "views/RozivStartupFailure.h"
 #include "views/SettingsCard.h"

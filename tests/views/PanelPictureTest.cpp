@@ -105,7 +105,7 @@ TEST_F(ViewsTest, MenuPanelPicturesForEveryDemonstrationVariant) {
 TEST_F(ViewsTest, StartupFailurePicturesKeepThePanelWidthAndWrapLongTexts) {
     // A translation three times as long still fits the width, on more lines.
     ui::Environment longer = shipped();
-    const ui::Localizer english = longer.localizer;
+    const ui::Localize english = longer.localizer;
     longer.localizer = [english](const QString& key, const std::vector<ui::TextArgument>& args) {
         const QString text = english(key, args);
         return text + u' ' + text + u' ' + text;

@@ -1,7 +1,7 @@
 // The window router: each request is taken once on the next turn, only the last of a turn counts,
 // nothing opens over unavailable data, an open window is shown again, and a gone model stops it.
 #include "ViewsFixture.h"
-#include "kit/windows/AppWindows.h"
+#include "kit/windows/SecondaryWindows.h"
 #include "views/RozivWindows.h"
 #include "views/SettingsCard.h"
 
@@ -47,7 +47,7 @@ class WindowsRouterTest : public ViewsTest {
 protected:
     WindowsRouterTest() : preferences(clock, keyed()), welcome(clock, keyed()) {}
 
-    std::unique_ptr<RozivWindows> route(ui::Localizer localize = {}) {
+    std::unique_ptr<RozivWindows> route(ui::Localize localize = {}) {
         return std::make_unique<RozivWindows>(std::weak_ptr<RozivWindowRequests>(requests),
                                               preferences, welcome, std::move(localize));
     }

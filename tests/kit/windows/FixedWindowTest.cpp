@@ -3,8 +3,8 @@
 // windows made once, and the snapshot window that takes no input but closes, within the screen.
 #include "kit/windows/FixedWindow.h"
 
-#include "kit/windows/AppWindows.h"
 #include "kit/windows/KestraSnapshotWindow.h"
+#include "kit/windows/SecondaryWindows.h"
 #include "tests/ui/HostFixture.h"
 #include "ui/Controls.h"
 
