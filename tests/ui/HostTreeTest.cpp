@@ -33,6 +33,35 @@ TEST_F(HostTest, HoverAndFocusSurviveARebuildThatChangesUnrelatedText) {
     EXPECT_EQ(hovers, (std::vector<bool>{true}));
 }
 
+// A hovered element that leaves the tree is not told the hover ended, then or later: its handler
+// belongs to a view that is gone. One that stays is told as the pointer leaves it.
+TEST_F(HostTest, AHoveredElementThatLeavesTheTreeHearsNoMore) {
+    bool shown = true;
+    std::vector<bool> gone, stays;
+    auto host = makeHost([&] {
+        const auto row = [](std::vector<bool>& reports, const char* id) {
+            return fill(Shape::rectangle(), Color::black())
+                .frame(60, 40)
+                .onHover([&reports](bool on) { reports.push_back(on); })
+                .id(id);
+        };
+        // In its place, a plain element of its size: nothing else moves under the pointer.
+        return vstack(
+            {row(stays, "stays"),
+             shown ? row(gone, "gone") : fill(Shape::rectangle(), Color::black()).frame(60, 40)});
+    });
+    const QPointF over = centre(*host, u"gone");
+    move(*host, over);
+    ASSERT_EQ(gone, (std::vector<bool>{true}));
+    shown = false;
+    host->rebuild();
+    move(*host, over + QPointF(1, 0));
+    move(*host, centre(*host, u"stays"));
+    leave(*host);
+    EXPECT_EQ(gone, (std::vector<bool>{true}));
+    EXPECT_EQ(stays, (std::vector<bool>{true, false}));
+}
+
 TEST_F(HostTest, ANodeLeavingTheTreeGetsItsDisappearHandlerOnce) {
     bool shown = true;
     int appeared = 0, disappeared = 0, otherDisappeared = 0;
