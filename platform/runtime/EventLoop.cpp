@@ -2,10 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
 #include <utility>
 
 namespace DewlightPlatform {
@@ -74,24 +71,6 @@ void runPostedWork() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-}
-
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    if (done()) {
-        return true;
-    }
-    const QDeadlineTimer deadline(timeout);
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired()) {
-            loop.quit();
-        }
-    });
-    poll.start();
-    loop.exec();
-    return done();
 }
 
 void endRun() {

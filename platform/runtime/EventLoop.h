@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 
 class QObject;
@@ -24,11 +23,6 @@ void runUntilIdle();
 // timers, descriptors or the window system. At exit, after the event loop stopped, this lets
 // cancelled coroutines finish and free their frames.
 void runPostedWork();
-
-// Processes events, waiting for new ones, until `done` holds or `timeout` passed. For sources
-// outside the process (D-Bus, inotify). Returns whether `done` held.
-bool runUntil(const std::function<bool()>& done,
-              std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Ends the application's event loop with status 0, whatever windows are shown. Qt's quit() first
 // asks every window to close and gives up at the first that refuses, as the panel and the fixed

@@ -1,6 +1,5 @@
-// Gives a test binary the QGuiApplication that fonts and painting need, for the whole run. A
-// binary that makes widgets is built with DEWLIGHT_TEST_WIDGETS and gets a QApplication, which
-// widgets need.
+// Gives a test binary the QGuiApplication that fonts and painting need, for the whole run; built
+// with DEWLIGHT_TEST_WIDGETS (dewlight_test_widgets), the QApplication that widgets need.
 #include "tests/support/TestApplication.h"
 
 #ifdef DEWLIGHT_TEST_WIDGETS

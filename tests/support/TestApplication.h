@@ -6,8 +6,8 @@
 #include <memory>
 
 // The one Qt application of a test binary: made before the first test, ended after the last.
-// A binary gets it by building one of the two kinds beside it: CoreApplication.cpp, or
-// GuiApplication.cpp for fonts, painting and widgets.
+// A binary gets it by linking one of the kinds of tests/support/CMakeLists.txt: dewlight_test_core,
+// dewlight_test_gui for fonts and painting, or dewlight_test_widgets for widgets.
 namespace DewlightTest {
 
 template <class Application> class ApplicationEnvironment final : public ::testing::Environment {

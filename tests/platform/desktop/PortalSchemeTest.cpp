@@ -3,6 +3,7 @@
 #include "platform/desktop/DecorationPalette.h"
 #include "platform/desktop/PortalColorScheme.h"
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -59,13 +60,13 @@ private:
 };
 
 bool becomes(const PortalColorScheme& scheme, DesktopScheme expected) {
-    return runUntil([&] { return scheme.scheme() == expected; });
+    return DewlightTest::runUntil([&] { return scheme.scheme() == expected; });
 }
 
 // Nothing more arrives: a round trip through the bus after what was sent.
 void settle() {
     QDBusConnection::sessionBus().interface()->isServiceRegistered(portalService);
-    runUntil([] { return false; }, std::chrono::milliseconds(200));
+    DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(200));
 }
 
 TEST(PortalColorScheme, RunsOnAPrivateBusWithALightPalette) {

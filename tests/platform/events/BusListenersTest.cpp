@@ -4,6 +4,7 @@
 #include "platform/events/SleepWatcher.h"
 #include "platform/events/TimeZoneWatcher.h"
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/WarningLog.h"
 
 #include <QDBusConnection>
@@ -27,7 +28,7 @@ namespace {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/dewlight-test-bus");
 
 void settle() {
-    runUntil([] { return false; }, std::chrono::milliseconds(150));
+    DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(150));
 }
 
 // Notes that a signal came through.
@@ -68,7 +69,7 @@ public:
         // A round trip on the listeners' connection: the bus has their rule before the ping.
         listeners.interface()->isServiceRegistered(bus_.baseService());
         EXPECT_TRUE(bus_.send(QDBusMessage::createSignal(path, interface, member)));
-        const bool reached = runUntil([&] { return arrival.arrived; });
+        const bool reached = DewlightTest::runUntil([&] { return arrival.arrived; });
         listeners.disconnect(bus_.baseService(), path, interface, member, &arrival, SLOT(note()));
         return reached;
     }
@@ -131,7 +132,7 @@ TEST(SleepWatcher, OnlyTheEndOfASleepIsAWake) {
     ASSERT_TRUE(services.reach(QDBusConnection::sessionBus()));
     services.prepareForSleep(true);
     services.prepareForSleep(false);
-    ASSERT_TRUE(runUntil([&] { return wakes > 0; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return wakes > 0; }));
     services.prepareForSleep(true);
     settle();
     EXPECT_EQ(wakes, 1);
@@ -153,11 +154,11 @@ TEST(TimeZoneWatcher, TimedatedZoneCountsOnlyWhenItDiffers) {
     services.propertiesChanged({{QStringLiteral("Timezone"), QStringLiteral("Etc/UTC")}});
     services.propertiesChanged({{QStringLiteral("NTP"), true}});
     services.propertiesChanged(paris);
-    ASSERT_TRUE(runUntil([&] { return !seen.empty(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !seen.empty(); }));
     services.propertiesChanged(paris);
     // Only invalidated: the folder says what the zone is now.
     services.propertiesChanged({}, {QStringLiteral("Timezone")});
-    ASSERT_TRUE(runUntil([&] { return seen.size() >= 2; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return seen.size() >= 2; }));
     settle();
     EXPECT_EQ(seen, (std::vector<QString>{"Europe/Paris", "Etc/UTC"}));
     EXPECT_EQ(refreshes, 2);
@@ -174,9 +175,9 @@ TEST(LiveSystemEvents, GathersTheMachinesEvents) {
     ASSERT_TRUE(services.reach(QDBusConnection::sessionBus()));
 
     services.prepareForSleep(false);
-    ASSERT_TRUE(runUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return seen.size() == 1; }));
     linkZone(etc, QStringLiteral("/usr/share/zoneinfo/America/Lima"));
-    ASSERT_TRUE(runUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return seen.size() == 2; }));
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     events.reportIdentityChanged();

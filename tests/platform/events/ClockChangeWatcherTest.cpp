@@ -1,6 +1,7 @@
 #include "platform/events/ClockChangeWatcher.h"
 
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <cerrno>
 #include <chrono>
@@ -26,7 +27,7 @@ void expireSoon(int descriptor) {
 }
 
 void settle() {
-    runUntil([] { return false; }, std::chrono::milliseconds(100));
+    DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(100));
 }
 
 TEST(ClockChangeWatcher, ArmsItsTimerFarAhead) {
@@ -48,7 +49,7 @@ TEST(ClockChangeWatcher, CancelFromAClockChangeBecomesOneEventAndRearms) {
     int events = 0;
     QObject::connect(&watcher, &ClockChangeWatcher::clockChanged, [&] { ++events; });
     expireSoon(watcher.descriptor());
-    ASSERT_TRUE(runUntil([&] { return events > 0; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return events > 0; }));
     settle();
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(armedFarAhead(watcher.descriptor()));
@@ -59,7 +60,7 @@ TEST(ClockChangeWatcher, PlainExpiryIsNoClockChange) {
     int events = 0;
     QObject::connect(&watcher, &ClockChangeWatcher::clockChanged, [&] { ++events; });
     expireSoon(watcher.descriptor());
-    ASSERT_TRUE(runUntil([&] { return armedFarAhead(watcher.descriptor()); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return armedFarAhead(watcher.descriptor()); }));
     settle();
     EXPECT_EQ(events, 0);
 }

@@ -1,5 +1,6 @@
 #include "platform/events/TimeZoneWatcher.h"
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -92,9 +93,9 @@ TEST(TimeZoneWatcher, FolderChangesBecomeEventsOnlyWhenTheZoneDiffers) {
         });
         c.change(folder);
         if (c.changes) {
-            EXPECT_TRUE(runUntil([&] { return events > 0; }));
+            EXPECT_TRUE(DewlightTest::runUntil([&] { return events > 0; }));
         }
-        runUntil([] { return false; }, std::chrono::milliseconds(150));
+        DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(150));
         EXPECT_EQ(events, c.changes ? 1 : 0);
         EXPECT_TRUE(refreshedFirst);
         if (c.zone == "sha256:") {
@@ -116,10 +117,10 @@ TEST(TimeZoneWatcher, WritesBesideTheZoneWakeNothing) {
     ASSERT_EQ(::rename(QFile::encodeName(folder.path() + "/passwd").constData(),
                        QFile::encodeName(folder.path() + "/passwd-").constData()),
               0);
-    runUntil([] { return false; }, std::chrono::milliseconds(150));
+    DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(150));
     EXPECT_EQ(watcher.wakeups(), 0);
     folder.link(QStringLiteral("../usr/share/zoneinfo/Asia/Tokyo"));
-    EXPECT_TRUE(runUntil([&] { return events > 0; }));
+    EXPECT_TRUE(DewlightTest::runUntil([&] { return events > 0; }));
     EXPECT_EQ(watcher.zone(), "Asia/Tokyo");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/FakeClock.h"
 #include "platform/storage/LocalUserDefaults.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -32,7 +33,7 @@ using ::testing::IsEmpty;
 namespace {
 
 void settle() {
-    runUntil([] { return false; }, 150ms);
+    DewlightTest::runUntil([] { return false; }, 150ms);
 }
 
 std::optional<NotificationFailure> failureOf(QCoro::Task<void> task) {
@@ -75,7 +76,7 @@ protected:
         const double instant = request.trigger.instant;
         awaitTask(center_->add(std::move(request)));
         clock_.advance(std::max(0.0, instant - clock_.now()));
-        EXPECT_TRUE(runUntil([&] { return server.notified().size() > before; }));
+        EXPECT_TRUE(DewlightTest::runUntil([&] { return server.notified().size() > before; }));
         return server.notified().back();
     }
 
@@ -94,7 +95,7 @@ TEST_F(LiveCenter, ARequestIsShownAtItsInstantAndNotBefore) {
     EXPECT_EQ(awaitTask(center_->pendingRequests()).size(), 1u);
 
     clock_.advance(0.05);
-    ASSERT_TRUE(runUntil([&] { return !server.notified().empty(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !server.notified().empty(); }));
     const auto& shown = server.notified().front();
     EXPECT_EQ(shown.appName, "Dewlight");
     EXPECT_EQ(shown.appIcon, "dewlight");
@@ -109,7 +110,7 @@ TEST_F(LiveCenter, ARequestIsShownAtItsInstantAndNotBefore) {
     EXPECT_EQ(shown.expireTimeout, 0);
     EXPECT_EQ(shown.hints.value("urgency"), QVariant::fromValue(uchar(1)));
     EXPECT_TRUE(awaitTask(center_->pendingRequests()).empty());
-    ASSERT_TRUE(runUntil([&] { return !center_->deliveredIdentifiers().empty(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !center_->deliveredIdentifiers().empty(); }));
     EXPECT_THAT(center_->deliveredIdentifiers(), ElementsAre("roziv.1"));
 }
 
@@ -147,7 +148,7 @@ TEST_F(LiveCenter, AReplacedRequestFiresOnlyAsTheNewOneAndRemovedOnesNever) {
     center_->removePending({"b"});
     EXPECT_THAT(awaitTask(center_->pendingRequests()).size(), 3u);
     clock_.advance(45);
-    ASSERT_TRUE(runUntil([&] { return server.notified().size() >= 2; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return server.notified().size() >= 2; }));
     center_->removeAllPending();
     clock_.advance(100);
     settle();
@@ -166,13 +167,14 @@ TEST_F(LiveCenter, AnActionOfOurNotificationReachesTheHandlerOnceWithItsUserInfo
     });
     const uint answered = fire(server, reminder("roziv.7", 1001)).id;
     const uint dismissed = fire(server, reminder("roziv.8", 1002)).id;
-    ASSERT_TRUE(runUntil([&] { return center_->deliveredIdentifiers().size() == 2; }));
+    ASSERT_TRUE(
+        DewlightTest::runUntil([&] { return center_->deliveredIdentifiers().size() == 2; }));
 
     server.invokeAction(answered + 100, "cup"); // another application's notification
     server.invokeAction(answered, "sip");
     // Servers such as dunst keep it on screen after an action: a second click.
     server.invokeAction(answered, "sip");
-    ASSERT_TRUE(runUntil([&] { return !responses.empty(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !responses.empty(); }));
     settle();
     EXPECT_THAT(responses, ElementsAre(NotificationResponse{"roziv.7", "sip",
                                                             reminder("roziv.7", 1001).userInfo}));
@@ -181,7 +183,7 @@ TEST_F(LiveCenter, AnActionOfOurNotificationReachesTheHandlerOnceWithItsUserInfo
 
     // Closed by the user: forgotten, and never an answer.
     server.dismiss(dismissed);
-    ASSERT_TRUE(runUntil([&] { return center_->deliveredIdentifiers().empty(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return center_->deliveredIdentifiers().empty(); }));
     server.invokeAction(dismissed, "cup");
     settle();
     EXPECT_EQ(responses.size(), 1u);
@@ -190,7 +192,7 @@ TEST_F(LiveCenter, AnActionOfOurNotificationReachesTheHandlerOnceWithItsUserInfo
 TEST_F(LiveCenter, RemovingDeliveredClosesEachIncludingOneWhoseReplyIsOnItsWay) {
     FakeNotificationServer server;
     const uint shownId = fire(server, reminder("a", 1001)).id;
-    ASSERT_TRUE(runUntil([&] { return !center_->deliveredIdentifiers().empty(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !center_->deliveredIdentifiers().empty(); }));
     server.holdReplies();
     const uint outstandingId = fire(server, reminder("b", 1002)).id;
     ASSERT_EQ(server.heldReplies(), 1u);
@@ -198,9 +200,9 @@ TEST_F(LiveCenter, RemovingDeliveredClosesEachIncludingOneWhoseReplyIsOnItsWay) 
 
     center_->removeAllDelivered();
     EXPECT_THAT(center_->deliveredIdentifiers(), IsEmpty());
-    ASSERT_TRUE(runUntil([&] { return server.closed().size() == 1; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return server.closed().size() == 1; }));
     server.releaseReplies();
-    ASSERT_TRUE(runUntil([&] { return server.closed().size() == 2; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return server.closed().size() == 2; }));
     EXPECT_THAT(server.closed(), ElementsAre(shownId, outstandingId));
 }
 
@@ -233,8 +235,10 @@ TEST_F(LiveCenter, ADeliveryOfTheSameIdentifierReplacesTheOneOnScreen) {
                 bodies.push_back(body);
             return bodies;
         };
-        EXPECT_TRUE(runUntil([&] { return onScreen() == std::vector<QString>{"new"}; }))
-            << onScreen().size() << " on screen";
+        EXPECT_TRUE(DewlightTest::runUntil([&] {
+            return onScreen() == std::vector<QString>{"new"};
+        })) << onScreen().size()
+            << " on screen";
         EXPECT_THAT(center_->deliveredIdentifiers(), ElementsAre("a"));
     }
 }
@@ -266,7 +270,7 @@ public:
                         QStringLiteral("type='method_call',sender='%1',member='%2'")
                             .arg(QDBusConnection::sessionBus().baseService(), member)});
         // Its header comes once it watches.
-        runUntil([&] { return read(), started_; }, 5s);
+        DewlightTest::runUntil([&] { return read(), started_; }, 5s);
     }
     ~SentCalls() {
         monitor_.terminate();
@@ -403,13 +407,13 @@ TEST_F(LiveCenter, AReminderDueWhileNoServerIsOnTheBusWaitsForOne) {
         awaitTask(center_->add(reminder(identifier, instant, "Time for some water.")));
         server.reset();
         clock_.advance(10);
-        ASSERT_TRUE(runUntil([&] { return !reports.empty(); }));
+        ASSERT_TRUE(DewlightTest::runUntil([&] { return !reports.empty(); }));
         EXPECT_EQ(reports, std::vector<bool>{true});
         EXPECT_THAT(center_->deliveredIdentifiers(), ElementsAre(identifier));
 
         clock_.advance(c.downFor);
         server = std::make_unique<FakeNotificationServer>();
-        ASSERT_TRUE(runUntil([&] { return reports.size() == 2; }));
+        ASSERT_TRUE(DewlightTest::runUntil([&] { return reports.size() == 2; }));
         EXPECT_EQ(reports, (std::vector<bool>{true, false}));
         settle();
         if (c.shown) {
@@ -431,9 +435,9 @@ TEST_F(LiveCenter, AHeldReminderRemovedWithTheDeliveredOnesIsNeverShown) {
     awaitTask(center_->add(reminder("a", 1010)));
     server.reset();
     clock_.advance(10);
-    ASSERT_TRUE(runUntil([&] { return !reports.empty(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !reports.empty(); }));
     center_->removeAllDelivered(); // a drink was recorded meanwhile
-    ASSERT_TRUE(runUntil([&] { return reports.size() == 2; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return reports.size() == 2; }));
     EXPECT_EQ(reports, (std::vector<bool>{true, false}));
     server = std::make_unique<FakeNotificationServer>();
     settle();

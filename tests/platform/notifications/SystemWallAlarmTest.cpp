@@ -1,6 +1,7 @@
 #include "platform/notifications/ClockWallAlarm.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/SystemClock.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ protected:
         });
     }
     void settle(std::chrono::milliseconds time) {
-        runUntil([] { return false; }, time);
+        DewlightTest::runUntil([] { return false; }, time);
     }
 
     SystemClock clock_;
@@ -33,7 +34,7 @@ protected:
 TEST_F(SystemWallAlarm, RingsOnceAtTheInstant) {
     const double instant = clock_.now() + 0.05;
     alarm_.arm(instant);
-    ASSERT_TRUE(runUntil([&] { return rings_ > 0; }, 2s));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return rings_ > 0; }, 2s));
     EXPECT_GE(rangAt_, instant);
     settle(100ms);
     EXPECT_EQ(rings_, 1);
@@ -42,7 +43,7 @@ TEST_F(SystemWallAlarm, RingsOnceAtTheInstant) {
 TEST_F(SystemWallAlarm, APastInstantRingsOnALaterTurn) {
     alarm_.arm(clock_.now() - 10);
     EXPECT_EQ(rings_, 0);
-    ASSERT_TRUE(runUntil([&] { return rings_ > 0; }, 2s));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return rings_ > 0; }, 2s));
 }
 
 TEST_F(SystemWallAlarm, ReArmingReplacesAndDisarmingSilences) {
@@ -52,7 +53,7 @@ TEST_F(SystemWallAlarm, ReArmingReplacesAndDisarmingSilences) {
     // The past instant was due at once: had it not been replaced, it would ring now.
     runUntilIdle();
     EXPECT_EQ(rings_, 0);
-    ASSERT_TRUE(runUntil([&] { return rings_ > 0; }, 2s));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return rings_ > 0; }, 2s));
     EXPECT_GE(rangAt_, later);
     alarm_.arm(clock_.now() + 0.05);
     alarm_.disarm();

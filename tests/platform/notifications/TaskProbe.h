@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QCoro/QCoroTask>
 #include <chrono>
@@ -38,7 +39,7 @@ public:
     // Runs the event loop until the task ended, then get().
     Value wait(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
         DewlightPlatform::runUntilIdle();
-        DewlightPlatform::runUntil([this] { return done(); }, timeout);
+        DewlightTest::runUntil([this] { return done(); }, timeout);
         return get();
     }
 

@@ -2,6 +2,7 @@
 #include "platform/runtime/FakeClock.h"
 #include "platform/runtime/Job.h"
 #include "platform/runtime/SystemClock.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QDateTime>
 #include <chrono>
@@ -249,8 +250,8 @@ TEST(SystemClock, SleepsEndAfterTheirTimeOrWhenCancelled) {
         measure(cancelled, [&clock](CancelToken token) { return clock.sleep(60, token); });
     runUntilIdle();
     long_.cancel();
-    ASSERT_TRUE(
-        runUntil([&] { return duration.done && instant.done && past.done && cancelled.done; }));
+    ASSERT_TRUE(DewlightTest::runUntil(
+        [&] { return duration.done && instant.done && past.done && cancelled.done; }));
     EXPECT_TRUE(duration.slept);
     EXPECT_GE(duration.took, 0.049);
     EXPECT_TRUE(instant.slept);
@@ -270,7 +271,7 @@ TEST(SystemClock, TimersFireOnTheEventLoopAfterTheirTime) {
     Timer cancelled = clock.after(0.01, [&] { cancelledFired = true; });
     cancelled.cancel();
     EXPECT_LT(firedAt, 0); // never inside the call that arms it
-    ASSERT_TRUE(runUntil([&] { return !timer.isArmed(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !timer.isArmed(); }));
     EXPECT_GE(firedAt - start, 0.049);
     EXPECT_FALSE(cancelledFired);
 }
@@ -302,7 +303,7 @@ TEST(SystemClock, TimersSharingATimerfdFireInOrderWhateverIsCancelled) {
     const Timer past = clock.at(clock.now() - 3600, note(instants, "past"));
 
     EXPECT_TRUE(durations.empty() && instants.empty()); // never inside the call that arms
-    ASSERT_TRUE(runUntil([&] { return !last.isArmed() && !tieSecond.isArmed(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !last.isArmed() && !tieSecond.isArmed(); }));
     EXPECT_EQ(durations, (std::vector<std::string>{"first", "middle", "last"}));
     EXPECT_EQ(instants, (std::vector<std::string>{"past", "tie first", "tie second"}));
     EXPECT_FALSE(victim.isArmed());
@@ -316,7 +317,7 @@ TEST(SystemClock, ATimerThatThrowsLeavesTheOthersDueWithItToRun) {
     bool second = false;
     const Timer throwing = clock.at(instant, [] { throw std::runtime_error("broken"); });
     const Timer after = clock.at(instant, [&] { second = true; });
-    ASSERT_TRUE(runUntil([&] { return second; }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return second; }));
     EXPECT_FALSE(throwing.isArmed());
     EXPECT_FALSE(after.isArmed());
 }
@@ -332,7 +333,7 @@ TEST(SystemClock, ATimerLetsGoOfItsCallbackOnceFiredOrCancelled) {
         bool ran = false;
         Timer timer = clock.after(0.01, [held = std::move(held), &ran] { ran = held != nullptr; });
         if (fire)
-            ASSERT_TRUE(runUntil([&] { return ran; }));
+            ASSERT_TRUE(DewlightTest::runUntil([&] { return ran; }));
         else
             timer.cancel();
         EXPECT_TRUE(watch.expired());
@@ -349,7 +350,7 @@ TEST(SystemClock, DestroyingTheClockEndsPendingSleepsAsCancelled) {
         });
         runUntilIdle();
     }
-    ASSERT_TRUE(runUntil([&] { return job.isDone(); }));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return job.isDone(); }));
     EXPECT_EQ(slept, false);
 }
 

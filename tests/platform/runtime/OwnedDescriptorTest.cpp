@@ -1,6 +1,7 @@
 #include "platform/runtime/OwnedDescriptor.h"
 
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/WarningLog.h"
 
 #include <fcntl.h>
@@ -31,7 +32,7 @@ TEST(OwnedDescriptor, TheLastOwnerWatchesAndClosesOnce) {
         const OwnedDescriptor second(std::move(first));
         EXPECT_FALSE(first.isOpen()); // NOLINT(bugprone-use-after-move): the moved-from state
         ASSERT_EQ(::write(ends[1], "x", 1), 1);
-        EXPECT_TRUE(runUntil([&] { return readable == 1; }));
+        EXPECT_TRUE(DewlightTest::runUntil([&] { return readable == 1; }));
         EXPECT_NE(::fcntl(ends[0], F_GETFD), -1) << "the moved-from object closed it";
     }
     EXPECT_EQ(::fcntl(ends[0], F_GETFD), -1) << "still open after its last owner went";
