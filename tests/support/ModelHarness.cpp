@@ -19,7 +19,7 @@ RecordingRouter::RecordingRouter(std::weak_ptr<AppModel> model, std::vector<std:
     if (const auto strong = model_.lock()) {
         connect(strong.get(), &AppModel::destinationChanged, this, [this] {
             // Taken on a later turn, so several requests in one turn count as the last one.
-            QMetaObject::invokeMethod(this, &RecordingRouter::take, Qt::QueuedConnection);
+            DewlightPlatform::postToNextTurn(this, [this] { take(); });
         });
     }
 }

@@ -7,6 +7,7 @@
 #include "kit/brand/PrivacyGreen.h"
 #include "kit/panel/UpdateCard.h"
 #include "platform/login/LocalLoginService.h"
+#include "platform/runtime/EventLoop.h"
 #include "tests/support/FakeUpdateNotifier.h"
 #include "tests/support/HidingWindow.h"
 #include "ui/AccessibilityTree.h"
@@ -185,7 +186,7 @@ TEST_F(PanelTest, QuitEndsTheRunThoughAShownWindowRefusesToClose) {
         std::vector<DewlightTest::HidingBeforeOthers> tries;
         const auto windows = DewlightTest::hidingBeforeOthers(tries);
         ASSERT_TRUE(windows.hiding) << "no window came after the panel";
-        QTimer::singleShot(0, [&] { trigger(*host); });
+        DewlightPlatform::postToNextTurn([&] { trigger(*host); });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });

@@ -1,5 +1,7 @@
 #include "platform/events/TerminationSource.h"
 
+#include "platform/runtime/EventLoop.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
@@ -16,7 +18,7 @@ TEST(TerminationSource, TerminationSignalsEndInANormalQuit) {
         TerminationSource source(application);
         int willTerminate = 0;
         QObject::connect(&source, &TerminationSource::willTerminate, [&] { ++willTerminate; });
-        QTimer::singleShot(0, [signalNumber] { ::kill(::getpid(), signalNumber); });
+        DewlightPlatform::postToNextTurn([signalNumber] { ::kill(::getpid(), signalNumber); });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] { application.exit(2); });
@@ -32,7 +34,7 @@ TEST(TerminationSource, AQuitFromTheApplicationAlsoAnnouncesTermination) {
     TerminationSource source(application);
     int willTerminate = 0;
     QObject::connect(&source, &TerminationSource::willTerminate, [&] { ++willTerminate; });
-    QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    DewlightPlatform::postToNextTurn(&application, [] { QCoreApplication::quit(); });
     application.exec();
     EXPECT_EQ(willTerminate, 1);
 }

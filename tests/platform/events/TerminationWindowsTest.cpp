@@ -1,4 +1,5 @@
 #include "platform/events/TerminationSource.h"
+#include "platform/runtime/EventLoop.h"
 #include "tests/support/HidingWindow.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ TEST(TerminationSource, ASignalEndsTheApplicationThoughAShownWindowRefusesToClos
         std::vector<HidingBeforeOthers> tries;
         const auto windows = hidingBeforeOthers(tries);
         ASSERT_TRUE(windows.hiding) << "no window came after the panel";
-        QTimer::singleShot(0, [signalNumber] { ::kill(::getpid(), signalNumber); });
+        DewlightPlatform::postToNextTurn([signalNumber] { ::kill(::getpid(), signalNumber); });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] { application.exit(2); });
