@@ -9,8 +9,6 @@ namespace ui {
 namespace {
 // A spring counts as settled once within this fraction of its distance.
 constexpr double springSettled = 0.001;
-// How closely the instant a rounded number comes to rest is found, in seconds.
-constexpr double settlePrecision = 1e-6;
 } // namespace
 
 Animation Animation::spring(double response, double damping) {
@@ -83,27 +81,6 @@ bool AnimationStore::moving(const Transition& t, double at) const {
     return t.animation && at - t.start < t.settles;
 }
 
-double AnimationStore::restsAfter(const Transition& t) {
-    const double total = t.animation->totalDuration();
-    if (!t.onTheWay || t.animation->overshoot() > 0)
-        return total;
-    // On a curve that never passes its target, the rounded value, once it shows what the target
-    // shows, shows it until the end: the number rests from then, and no frame waits for a tail
-    // of the curve that draws nothing new.
-    const double atRest = t.onTheWay(t.to);
-    const auto rests = [&](double elapsed) {
-        return t.onTheWay(t.from + (t.to - t.from) * t.animation->progress(elapsed)) == atRest;
-    };
-    if (rests(0))
-        return 0;
-    double before = 0, after = total;
-    while (after - before > settlePrecision) {
-        const double middle = (before + after) / 2;
-        (rests(middle) ? after : before) = middle;
-    }
-    return after;
-}
-
 double AnimationStore::value(const QString& identity, Channel channel, double target,
                              const std::optional<Animation>& animation,
                              const std::function<double(double)>& onTheWay) {
@@ -115,17 +92,11 @@ double AnimationStore::value(const QString& identity, Channel channel, double ta
         t.shown = target;
         return target;
     }
-    const bool restarted = target != t.to;
-    if (restarted)
+    if (target != t.to) {
         t = {position(t, at), target, at, animation, 0};
-    t.onTheWay = onTheWay;
-    // Found again while it moves: the rounding changes with the window's scale.
-    if (t.animation && (restarted || moving(t, at))) {
-        t.settles = restsAfter(t);
-        // Rounded, no value on the way would show anything new: the target is shown at once.
-        if (t.settles <= 0)
-            t.animation.reset();
+        t.settles = animation->totalDuration();
     }
+    t.onTheWay = onTheWay;
     t.shown = shownAt(t, at);
     return t.shown;
 }

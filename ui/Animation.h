@@ -46,8 +46,7 @@ public:
     // The value to show now. Without an animation (reduce motion, or none asked for) the target is
     // shown at once. The first time an identity asks, its target is shown without a transition.
     // `onTheWay` rounds the value shown while it moves (never the target) to what its view can
-    // show apart, never less for a larger value. A rounded value comes to rest once it is the
-    // target's for good.
+    // show apart, never less for a larger value.
     double value(const QString& identity, Channel channel, double target,
                  const std::optional<Animation>& animation,
                  const std::function<double(double)>& onTheWay = {});
@@ -93,8 +92,6 @@ private:
         double settles = 0; // seconds after `start` when it comes to rest
     };
     bool moving(const Transition& t, double at) const;
-    // Seconds after its start when a transition comes to rest.
-    static double restsAfter(const Transition& t);
     double position(const Transition& t, double at) const;
     double shownAt(const Transition& t, double at) const;
 

@@ -32,11 +32,7 @@ public:
         if (!self.children.empty())
             self.children[choose(self, self.proposal)].place(self.frame.topLeft(), self.proposal);
     }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return drawsNothingItself(self, before);
-    }
     double inkMargin() const override { return 0; }
-    bool paintsOnlyChildren() const override { return true; }
 
 private:
     // The first child whose ideal size on the constrained axes fits the offer; else the last.
@@ -96,12 +92,6 @@ public:
         paintChildren(painter, self);
         paintIndicator(painter, self);
         painter.restore();
-    }
-    // Its frame clips the content; the indicator follows the content's frame.
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return sameFrameAndEnvironment(self, before) &&
-               axis_ == static_cast<const ScrollViewNode&>(*before.node).axis_ &&
-               self.children.front().frame == before.children.front().frame;
     }
     const void* find(std::type_index kind) const override {
         return kind == typeid(Scrolling) ? &scrolling_ : nullptr;

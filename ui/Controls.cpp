@@ -151,12 +151,6 @@ public:
         painter.restore();
     }
 
-    // Its look follows the environment and whether it is pressed, which the window keeps by
-    // identity.
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return sameFrameAndEnvironment(self, before);
-    }
-
     // A bordered button takes clicks on its whole bezel; a plain one where its label draws.
     bool isHitItself(const Element& self, QPointF point) const override {
         return !plain(self) && Shape::capsule().path(self.frame).contains(point);
@@ -235,10 +229,6 @@ public:
         painter.drawEllipse(knob);
         painter.restore();
     }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return sameFrameAndEnvironment(self, before) &&
-               isOn_ == static_cast<const SwitchNode&>(*before.node).isOn_;
-    }
     bool isHitItself(const Element& self, QPointF point) const override {
         return self.frame.contains(point);
     }
@@ -294,11 +284,6 @@ public:
             QPointF(self.frame.left(), self.frame.top() + metrics.leading() / 2 + metrics.ascent()),
             shown);
         painter.restore();
-    }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        const TextFieldModel& other = static_cast<const TextFieldNode&>(*before.node).model_;
-        return sameFrameAndEnvironment(self, before) && self.font == before.font &&
-               model_.text == other.text && model_.placeholder == other.placeholder;
     }
     bool isHitItself(const Element& self, QPointF point) const override {
         return self.frame.contains(point);

@@ -1,8 +1,8 @@
 #include "ui/Element.h"
 
+#include "ui/Ink.h"
 #include "ui/Node.h"
 #include "ui/NodeImpl.h"
-#include "ui/Repaint.h"
 #include "ui/TreeQuery.h"
 
 #include <QStringBuilder>
@@ -58,14 +58,6 @@ void NodeImpl::paint(QPainter& painter, const Element& self) const {
     paintChildren(painter, self);
 }
 
-bool NodeImpl::drawsAs(const Element&, const Element&) const {
-    return false;
-}
-
-bool NodeImpl::sameFrameAndEnvironment(const Element& self, const Element& before) {
-    return self.frame == before.frame && samePaintEnvironment(self.env(), before.env());
-}
-
 QRectF NodeImpl::ownInk(const Element& self) const {
     const double m = inkMargin();
     return self.frame.adjusted(-m, -m, m, m);
@@ -95,53 +87,8 @@ void NodeImpl::paintElement(QPainter& painter, const Element& element) {
     // A picture painted in bands clips each one: without this, every text, symbol and bezel
     // would be drawn once per band, and every container entered. A container's ink holds
     // whatever its children draw, also where they overflow it.
-    const bool shows = ClipCulling::mayShow(painter, element);
-    if (PaintSplit::leavesOut(painter, element, shows) || !shows)
-        return;
-    element.node->paint(painter, element);
-}
-
-thread_local PaintSplit* PaintSplit::current_ = nullptr;
-
-PaintSplit::Movers PaintSplit::find(const Element& root, const std::vector<QString>& identities) {
-    Movers found;
-    for (const QString& identity : identities)
-        if (const std::vector<const Element*> path = pathTo(root, identity); !path.empty()) {
-            found.movers.push_back(path.back());
-            found.holders.insert(found.holders.end(), path.begin(), path.end() - 1);
-        }
-    return found;
-}
-
-PaintSplit::PaintSplit(const QPainter& painter, const Movers& movers, Part part)
-    : painter_(&painter), movers_(movers), part_(part), outer_(current_) {
-    current_ = this;
-}
-
-PaintSplit::~PaintSplit() {
-    current_ = outer_;
-}
-
-bool PaintSplit::leavesOut(const QPainter& painter, const Element& element, bool shows) {
-    PaintSplit* split = current_;
-    if (!split || split->painter_ != &painter)
-        return false;
-    if (split->reached_)
-        return split->part_ == Part::under;
-    const std::vector<const Element*>& movers = split->movers_.movers;
-    const std::vector<const Element*>& holders = split->movers_.holders;
-    const bool mover = std::find(movers.begin(), movers.end(), &element) != movers.end();
-    const bool holdsMover =
-        mover || std::find(holders.begin(), holders.end(), &element) != holders.end();
-    // The split falls where the first mover comes in painting order, whether or not it shows
-    // within the clip: one part's bands and the other's may be cut differently.
-    if (mover || (holdsMover && !shows)) {
-        split->reached_ = true;
-        return split->part_ == Part::under;
-    }
-    // Before the first mover: under paints it; over enters only the movers' ancestors, for
-    // what they set for them.
-    return split->part_ == Part::over && !holdsMover;
+    if (ClipCulling::mayShow(painter, element))
+        element.node->paint(painter, element);
 }
 
 thread_local ClipCulling::Bounds ClipCulling::current_;

@@ -73,7 +73,7 @@ struct Element {
     // Fits by offered width: a text ignores the offered height, so stacks probing heights do
     // not set it again, and placing reuses the fit that measuring made.
     mutable std::vector<std::pair<double, TextFit>> textFits;
-    // What the element and everything under it may paint over, once asked (ui/Repaint.h).
+    // What the element and everything under it may paint over, once asked (ui/Ink.h).
     mutable std::optional<QRectF> ink = std::nullopt;
 
     Dimensions measure(const ProposedSize& proposal) const;

@@ -5,22 +5,19 @@
 #include "ui/HostAccessible.h"
 #include "ui/HostContext.h"
 #include "ui/HostWidgets.h"
+#include "ui/Ink.h"
 #include "ui/NodeImpl.h"
-#include "ui/Repaint.h"
 #include "ui/TextCache.h"
 #include "ui/TreeQuery.h"
 
-#include <QBackingStore>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace ui {
 
@@ -28,48 +25,6 @@ namespace {
 
 // A wheel notch (120 units) scrolls three lines of 20 pixels, as Qt's own scroll areas do.
 constexpr double wheelPixelsPerNotch = 60;
-// Frames of a running animation.
-constexpr double frameSeconds = 0.016;
-// The rows of one band of a repaint, in device pixels (see paintEvent).
-constexpr int bandDeviceRows = 16;
-
-// Paints `region` in bands of rows, `paint` once for each with the painter clipped to it. The
-// raster engine hands a fill that covers more than 95 spans (about one a row) to the thread
-// pool, whose threads then wake for microseconds of work each: bands short enough keep every
-// fill on this thread. Only what meets a band is drawn (see NodeImpl::paintElement); clipping
-// changes no pixel inside it.
-template <typename Paint>
-void paintInBands(QPainter& painter, const QRegion& region, double scale, Paint paint) {
-    const int rows = std::max(1, int(bandDeviceRows / scale));
-    const QRect bounds = region.boundingRect();
-    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
-        const QRegion band = region & QRect(bounds.left(), top, bounds.width(), rows);
-        if (band.isEmpty())
-            continue;
-        painter.setClipRegion(band);
-        paint();
-    }
-}
-
-// Whether anything in `element`, outside the elements `movers` and what they hold, draws: a
-// leaf but an empty one, or a node that draws more than its children.
-bool drawsOutside(const Element& element, const std::vector<QString>& movers) {
-    if (element.node->isEmpty() ||
-        std::find(movers.begin(), movers.end(), element.identity) != movers.end())
-        return false;
-    if (!element.node->paintsOnlyChildren())
-        return true;
-    bool leaf = true;
-    for (const Element& child : element.children) {
-        if (!child.placed)
-            continue;
-        leaf = false;
-        if (drawsOutside(child, movers))
-            return true;
-    }
-    return leaf;
-}
-
 bool enabled(const Element& element) {
     return element.env().enabled;
 }
@@ -82,9 +37,13 @@ bool isActionable(const Element& element) {
 
 Host::Host(View view, Environment environment, DewlightPlatform::Clock& clock, QWidget* parent)
     : QWidget(parent), clock_(clock), view_(std::move(view)), environment_(std::move(environment)),
-      textCache_(std::make_shared<TextCache>()) {
+      context_(std::make_shared<HostContext>([this] { invalidate(); }, clock_)),
+      textCache_(std::make_shared<TextCache>()),
+      frames_(*this, clock_, context_->animations(),
+              [this](const std::vector<AnimationStore::Moved>& moved) {
+                  return animationFrame(moved);
+              }) {
     installHostAccessibleFactory();
-    context_ = std::make_shared<HostContext>([this] { invalidate(); }, clock_);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
@@ -122,7 +81,6 @@ void Host::rebuild() {
 }
 
 Environment Host::passEnvironment() const {
-    context_->setDisplayScale(devicePixelRatioF());
     Environment env = environment_;
     env.host = context_;
     env.textCache = textCache_;
@@ -153,13 +111,8 @@ void Host::relayout() {
     commit(std::make_unique<Layout>(node_, passEnvironment(), proposal()));
 }
 
-void Host::commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed) {
-    // Only what draws differently is painted again (a resized window is painted whole by Qt).
-    if (!changed && layout_)
-        changed = changedInk(layout_->root(), next->root());
-    const std::optional<QPainterPath> indicator = layout_ ? focusIndicator() : std::nullopt;
+void Host::commit(std::unique_ptr<Layout> next) {
     layout_ = std::move(next);
-    backdrop_.reset();
     // Looked up along the identity's path: a set of every identity in the tree cost more than
     // the few identities that keep state.
     context_->endPass([&](const QString& identity) {
@@ -167,36 +120,8 @@ void Host::commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed) 
     });
     match();
     updateHover(pointer_);
-    paintAgain(changed ? *changed | focusIndicatorMoved(indicator) : QRegion(rect()));
-    scheduleFrame();
-}
-
-QRegion Host::focusIndicatorMoved(const std::optional<QPainterPath>& before) const {
-    // The focus indicator is the window's own drawing, around a control that may have moved.
-    QRegion region;
-    if (const std::optional<QPainterPath> now = focusIndicator(); now != before) {
-        const double reach = focusIndicatorLineWidth + 1;
-        for (const auto& path : {before, now})
-            if (path)
-                region |= covering(path->boundingRect().adjusted(-reach, -reach, reach, reach));
-    }
-    return region;
-}
-
-QRegion Host::paintedBy(const Element& root,
-                        const std::vector<AnimationStore::Moved>& moved) const {
-    QRegion region;
-    for (const AnimationStore::Moved& m : moved)
-        if (const Element* element = findIdentity(root, m.identity))
-            region |= covering(inkBounds(*element));
-    return region;
-}
-
-void Host::setFrameMovers(const std::vector<AnimationStore::Moved>& painted) {
-    frameMoversRegion_ = paintedBy(layout_->root(), painted);
-    frameMovers_.clear();
-    for (const AnimationStore::Moved& m : painted)
-        frameMovers_.push_back(m.identity);
+    paintAgain();
+    frames_.schedule();
 }
 
 bool Host::sameIdentities(const Layout& before, const Layout& after) {
@@ -211,17 +136,12 @@ bool Host::sameIdentities(const Layout& before, const Layout& after) {
     return same && seen == identities.size();
 }
 
-std::vector<AnimationStore::Moved>
-Host::movedByPainting(const std::vector<AnimationStore::Moved>& moved) {
-    std::vector<AnimationStore::Moved> painted;
-    std::copy_if(moved.begin(), moved.end(), std::back_inserter(painted),
-                 [](const AnimationStore::Moved& m) {
-                     return m.channel != AnimationStore::Channel::number;
-                 });
-    return painted;
+QRegion Host::inkOf(const QString& identity) const {
+    const std::optional<QRectF> ink = inkInTree(layout_->root(), identity);
+    return ink ? QRegion(ink->toAlignedRect()) : QRegion();
 }
 
-bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved) {
+bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved, QRegion& changed) {
     std::vector<QString> numbers;
     for (const AnimationStore::Moved& m : moved)
         if (m.channel == AnimationStore::Channel::number)
@@ -229,106 +149,60 @@ bool Host::rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved)
     // An outer number's part holds an inner one's: building the outer builds both.
     std::sort(numbers.begin(), numbers.end(),
               [](const QString& a, const QString& b) { return a.size() < b.size(); });
-    // A number's step that draws nothing new (a count still rounded to the same text) paints
-    // nothing; what moved by painting alone (a bounce) is painted all the same.
-    // Where it paints, it is painted over what lies under it; what the numbers drew elsewhere
-    // is painted whole.
-    setFrameMovers(movedByPainting(moved));
-    QRegion changed = frameMoversRegion_;
     std::vector<QString> built;
     for (const QString& identity : numbers) {
         if (std::any_of(built.begin(), built.end(),
                         [&](const QString& outer) { return isWithin(identity, outer); }))
             continue;
-        const std::optional<Element> before = layout_->rebuildInPlace(identity);
-        if (!before) {
-            // Gone, or its size changed: the whole tree is laid out again (the caller does it);
-            // what was built here so far is painted again all the same.
-            paintAgain(changed);
-            frameMovers_.clear();
+        changed |= inkOf(identity);
+        if (!layout_->rebuildInPlace(identity))
             return false;
-        }
-        std::vector<const Element*> path = pathTo(layout_->root(), identity);
-        const Element& after = *path.back();
-        path.pop_back(); // its ancestors
-        const QRegion rebuilt = changedInk(*before, after, path);
-        // What lies under the moving parts is kept but where a number drew it anew.
-        if (backdrop_ &&
-            (drawsOutside(*before, backdrop_->movers) || drawsOutside(after, backdrop_->movers)))
-            backdrop_->stale |= rebuilt & backdrop_->rect;
-        changed |= rebuilt;
+        changed |= inkOf(identity);
         built.push_back(identity);
     }
-    paintAgain(changed);
     return true;
 }
 
-bool Host::settleInPlace(const std::vector<AnimationStore::Moved>& moved) {
-    const std::optional<QPainterPath> indicator = focusIndicator();
-    if (!rebuildMovingNumbers(moved))
-        return false;
-    // What the pass over the tree keeps for identities that left it goes at the next layout.
-    match();
-    updateHover(pointer_);
-    paintAgain(focusIndicatorMoved(indicator));
-    return true;
-}
-
-void Host::animationFrame() {
-    AnimationStore& animations = context_->animations();
-    const double at = animations.now();
-    // Whatever moved since the last frame, also what came to rest meanwhile: its last position
-    // is painted once more.
-    const std::vector<AnimationStore::Moved> moved = animations.movedSince(lastFrame_);
-    lastFrame_ = at;
-    framing_ = true;
-    const bool numbers =
-        std::any_of(moved.begin(), moved.end(), [](const AnimationStore::Moved& m) {
+QRegion Host::animationFrame(const std::vector<AnimationStore::Moved>& moved) {
+    // Opacity, scale and bounce move only pixels: the tree stays as it is, and only where they
+    // take what they move is painted again.
+    QRegion changed;
+    for (const AnimationStore::Moved& m : moved)
+        if (m.channel != AnimationStore::Channel::number)
+            changed |= inkOf(m.identity);
+    if (std::none_of(moved.begin(), moved.end(), [](const AnimationStore::Moved& m) {
             return m.channel == AnimationStore::Channel::number;
-        });
-    if (!numbers) {
-        // Opacity, scale and bounce move only pixels: the tree stays as it is.
-        setFrameMovers(moved);
-        paintAgain(frameMoversRegion_);
-    } else if (animations.layoutRunning() ? rebuildMovingNumbers(moved) : settleInPlace(moved)) {
-        // Done: only the numbers' own parts were built again, and once they rest the pass over
-        // the tree that waited for them has run.
-    } else {
-        // A number changes what its builder makes, so the tree is laid out again; the pass over
-        // it (handlers, focus, accessibility) waits until the number comes to rest, unless the
-        // tree's elements changed, and only what moved is painted.
-        context_->beginPass();
-        auto next = std::make_unique<Layout>(node_, passEnvironment(), proposal());
-        QRegion changed = changedInk(layout_->root(), next->root());
-        const auto byPainting = movedByPainting(moved);
-        changed |= paintedBy(layout_->root(), byPainting);
-        changed |= paintedBy(next->root(), byPainting);
-        if (!sameIdentities(*layout_, *next) || !animations.layoutRunning()) {
-            commit(std::move(next), changed);
-        } else {
-            layout_ = std::move(next);
-            backdrop_.reset();
-            paintAgain(changed);
+        }))
+        return changed;
+    // A number changes what its builder makes. While numbers move, the pass over the tree
+    // (handlers, focus, accessibility) waits for them to come to rest, unless the tree's
+    // elements changed: the values on the way were never the state's.
+    const bool resting = !context_->animations().layoutRunning();
+    if (rebuildMovingNumbers(moved, changed)) {
+        // Only the numbers' own parts were built again, where they stand: the rest of the tree
+        // draws as it did. The focus indicator is the window's own drawing over it.
+        if (resting) {
+            const std::optional<QPainterPath> indicator = focusIndicator();
+            match();
+            updateHover(pointer_);
+            if (focusIndicator() != indicator)
+                return QRegion(rect());
         }
+        return changed;
     }
-    framing_ = false;
-    // The next frame goes on from before this paint reads the animations: one that comes to
-    // rest while it is painted is painted once more, at rest.
-    scheduleFrame();
-    // Painted now, not posted: a posted paint wakes the event loop once more on every frame.
-    if (!framePainted_.isEmpty()) {
-        frameAsked_ = std::exchange(framePainted_, QRegion());
-        repaint(frameAsked_);
-    }
-    frameAsked_ = QRegion();
-    frameMovers_.clear();
+    // One is gone, or its size changed: the whole tree is laid out again.
+    context_->beginPass();
+    auto next = std::make_unique<Layout>(node_, passEnvironment(), proposal());
+    if (resting || !sameIdentities(*layout_, *next))
+        commit(std::move(next));
+    else
+        layout_ = std::move(next);
+    return QRegion(rect());
 }
 
-void Host::paintAgain(const QRegion& region) {
-    if (framing_)
-        framePainted_ |= region;
-    else
-        update(region);
+void Host::paintAgain() {
+    if (!frames_.framing())
+        update();
 }
 
 void Host::match() {
@@ -417,7 +291,7 @@ void Host::moveFocus(const QString& stop, Qt::FocusReason reason) {
                 QAccessibleEvent focus(child, QAccessible::Focus);
                 QAccessible::updateAccessibility(&focus);
             }
-    paintAgain(rect());
+    paintAgain();
 }
 
 const std::vector<AccessibleNode>& Host::accessibleNodes() const {
@@ -538,26 +412,6 @@ void Host::setKeyboardUsed(bool used) {
     relayout();
 }
 
-void Host::scheduleFrame() {
-    const AnimationStore& animations = context_->animations();
-    const std::optional<int> frames = animations.framesUntilChange(frameSeconds);
-    if (!frames)
-        return;
-    // A frame due later (a number that shows nothing new until then) gives way to an earlier one.
-    const double due = animations.now() + *frames * frameSeconds;
-    if (frame_.isArmed() && frameDue_ <= due)
-        return;
-    // A first frame paints what moved since this moment; later ones go on from the one before.
-    if (!framing_ && !frame_.isArmed())
-        lastFrame_ = animations.now();
-    frameDue_ = due;
-    frame_ = clock_.after(*frames * frameSeconds, [this] {
-        // This frame is due: one asked for while it is drawn is the next.
-        frame_.cancel();
-        animationFrame();
-    });
-}
-
 bool Host::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -587,136 +441,20 @@ bool Host::event(QEvent* event) {
 
 void Host::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const std::optional<QPainterPath> indicator = focusIndicator();
-    std::optional<QPen> pen;
-    if (indicator) {
+    // Set on the painter, the region lets the tree leave out what lies wholly outside it.
+    painter.setClipRegion(event->region());
+    layout_->paint(painter);
+    // The focus indicator is the window's own drawing, over the tree.
+    if (const std::optional<QPainterPath> indicator = focusIndicator()) {
         const Element* stop = findIdentity(layout_->root(), focused_);
-        pen.emplace(focusIndicatorColor().resolve(stop->env()), focusIndicatorLineWidth,
-                    Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen->setMiterLimit(10);
+        QPen pen(focusIndicatorColor().resolve(stop->env()), focusIndicatorLineWidth, Qt::SolidLine,
+                 Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(*indicator, pen);
     }
-    const QRegion& region = event->region();
-    // The focus indicator is drawn over the tree: where it shows, the tree is painted whole.
-    const double reach = focusIndicatorLineWidth + 1;
-    const bool indicatorShows =
-        indicator && region.intersects(covering(
-                         indicator->boundingRect().adjusted(-reach, -reach, reach, reach)));
-    // A paint the frames did not ask for may draw what lies under moving parts anew: a pressed
-    // control, a window uncovered.
-    if (backdrop_ && region.intersects(backdrop_->rect) && !(region - frameAsked_).isEmpty() &&
-        windowImage(painter))
-        backdrop_.reset();
-    if (indicatorShows || frameMovers_.empty() || !paintMoversAlone(painter, region)) {
-        paintInBands(painter, region, devicePixelRatioF(), [&] {
-            layout_->paint(painter);
-            if (indicator) {
-                painter.save();
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.strokePath(*indicator, *pen);
-                painter.restore();
-            }
-        });
-    }
-    scheduleFrame();
-}
-
-bool Host::paintMoversAlone(QPainter& painter, const QRegion& region) {
-    // Only where the frame's movers paint: the rest of the region (a number that stepped beside
-    // them) is painted whole, after them.
-    const QRegion alone = region & frameMoversRegion_;
-    if (alone.isEmpty())
-        return false;
-    const double scale = devicePixelRatioF();
-    // A refusal stands until the layout changes: what made it (an ancestor that draws, pixels
-    // that are not whole, a view that is not opaque) stays with the layout.
-    if (backdrop_ && backdrop_->image.isNull() && backdrop_->movers == frameMovers_ &&
-        backdrop_->scale == scale)
-        return false;
-    const std::optional<WindowPixels> window =
-        backdrop_ ? windowPixels(painter, backdrop_->rect) : std::nullopt;
-    const PaintSplit::Movers movers = layout_->movers(frameMovers_);
-    // Kept where nothing it was taken with changed: the moving parts, the region the part
-    // under them was painted in, and where the window's image holds it.
-    if (!backdrop_ || backdrop_->movers != frameMovers_ || backdrop_->scale != scale ||
-        !(alone - backdrop_->covered).isEmpty() || !(backdrop_->stale - alone).isEmpty() ||
-        !window || window->pixels != backdrop_->pixels ||
-        window->image->format() != backdrop_->image.format())
-        takeBackdrop(painter, alone, movers);
-    else if (renewStale(painter, movers))
-        paintInBands(painter, alone, scale, [&] {
-            painter.save();
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QRectF(backdrop_->rect), backdrop_->image);
-            painter.restore();
-        });
-    if (backdrop_->image.isNull())
-        return false;
-    paintInBands(painter, alone, scale,
-                 [&] { layout_->paintPart(painter, movers, PaintSplit::Part::over); });
-    if (const QRegion rest = region - frameMoversRegion_; !rest.isEmpty())
-        paintInBands(painter, rest, scale, [&] { layout_->paint(painter); });
-    return true;
-}
-
-QImage* Host::windowImage(QPainter& painter) {
-    QPaintDevice* device = painter.paintEngine()->paintDevice();
-    QBackingStore* store = backingStore();
-    if (!store || device != store->paintDevice() || device->devType() != QInternal::Image)
-        return nullptr;
-    return static_cast<QImage*>(device);
-}
-
-std::optional<Host::WindowPixels> Host::windowPixels(QPainter& painter, const QRect& rect) {
-    // The view must paint every pixel, and into the window's own image: drawn elsewhere, text
-    // is drawn in grey only, and pixels would not match the screen's.
-    QImage* image = windowImage(painter);
-    if (!testAttribute(Qt::WA_OpaquePaintEvent) || !image)
-        return std::nullopt;
-    const double scale = devicePixelRatioF();
-    const QRectF pixels(QPointF(mapTo(window(), rect.topLeft())) * scale,
-                        QSizeF(rect.size()) * scale);
-    // Copied row by row: whole pixels of four bytes, inside the image.
-    if (QRectF(pixels.toRect()) != pixels || image->depth() != 32 ||
-        !image->rect().contains(pixels.toRect()))
-        return std::nullopt;
-    return WindowPixels{image, pixels.toRect()};
-}
-
-void Host::takeBackdrop(QPainter& painter, const QRegion& region,
-                        const PaintSplit::Movers& movers) {
-    backdrop_ =
-        Backdrop{frameMovers_, region.boundingRect(), region, devicePixelRatioF(), {}, {}, {}};
-    const std::optional<WindowPixels> window = windowPixels(painter, backdrop_->rect);
-    if (!window || !Layout::paintsApart(movers))
-        return;
-    backdrop_->pixels = window->pixels;
-    paintInBands(painter, region, backdrop_->scale,
-                 [&] { layout_->paintPart(painter, movers, PaintSplit::Part::under); });
-    backdrop_->image = window->image->copy(window->pixels);
-    backdrop_->image.setDevicePixelRatio(backdrop_->scale);
-}
-
-bool Host::renewStale(QPainter& painter, const PaintSplit::Movers& movers) {
-    const QRegion stale = std::exchange(backdrop_->stale, QRegion());
-    if (stale.isEmpty())
-        return true;
-    paintInBands(painter, stale, backdrop_->scale,
-                 [&] { layout_->paintPart(painter, movers, PaintSplit::Part::under); });
-    const QPoint origin = QPointF(QPointF(backdrop_->rect.topLeft()) * backdrop_->scale).toPoint();
-    for (const QRect& rect : stale) {
-        const std::optional<WindowPixels> window = windowPixels(painter, rect);
-        if (!window) {
-            backdrop_->image = QImage();
-            return false;
-        }
-        const QRect from = window->pixels;
-        const QPoint to = QPointF(QPointF(rect.topLeft()) * backdrop_->scale).toPoint() - origin;
-        for (int row = 0; row < from.height(); ++row)
-            std::memcpy(backdrop_->image.scanLine(to.y() + row) + std::size_t(to.x()) * 4,
-                        window->image->constScanLine(from.y() + row) + std::size_t(from.x()) * 4,
-                        std::size_t(from.width()) * 4);
-    }
-    return true;
+    // Painting reads the transitions: one it started (a bounce) gets its frames.
+    frames_.schedule();
 }
 
 std::optional<QPainterPath> Host::focusIndicator() const {

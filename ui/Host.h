@@ -3,6 +3,7 @@
 #include "platform/runtime/Clock.h"
 #include "ui/AccessibilityTree.h"
 #include "ui/Environment.h"
+#include "ui/FramePainter.h"
 #include "ui/HostPass.h"
 #include "ui/Interaction.h"
 #include "ui/Layout.h"
@@ -10,7 +11,6 @@
 
 #include <QAccessible>
 #include <QHash>
-#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainterPath>
@@ -31,7 +31,10 @@ class TextCache;
 // After each rebuild one pass (ui/HostPass.h) matches the new tree to the previous one by
 // identity and lets every node do its own part (handlers, reports, focus stops, shortcuts, line
 // edits, dialogs); input goes to the node it concerns (hit test, focused stop, shortcut table).
-// The host keeps only what is global to the window: focus, hover, the pointer, the open menu.
+// The host dispatches input and keeps focus, hover, the pointer, the open menu, the pass and
+// what assistive technology reads. A change of the tree repaints the whole window; the frames
+// of its animations come from its FramePainter (ui/FramePainter.h) and paint where the moving
+// parts may draw (their ink, ui/Ink.h), the rest of the tree being as it was.
 // Everything runs on the main thread.
 class Host : public QWidget, private HostServices {
     Q_OBJECT
@@ -106,34 +109,24 @@ private:
     Environment passEnvironment() const;
     ProposedSize proposal() const;
     void relayout();
-    // Puts the new layout in place and runs the pass; repaints `changed`, else everything.
-    void commit(std::unique_ptr<Layout> next, std::optional<QRegion> changed = std::nullopt);
-    // One frame of the running animations: lays out again only for a moving number, and paints
-    // only what moved.
-    void animationFrame();
-    // Asks for `region` to be painted again; within an animation frame it is painted at the
-    // frame's end, in the same turn of the event loop.
-    void paintAgain(const QRegion& region);
-    // Builds the parts of the moving numbers again where they stand and repaints them; false
-    // when one is gone from the tree or its size changed.
-    bool rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved);
-    // The numbers that came to rest, built where they stand, and the pass over the tree that
-    // waited for them (handlers, focus, accessibility); false where the tree must be laid out
-    // again instead.
-    bool settleInPlace(const std::vector<AnimationStore::Moved>& moved);
-    // What to paint again where the focus indicator moved from `before`.
-    QRegion focusIndicatorMoved(const std::optional<QPainterPath>& before) const;
-    // Where the moved transitions paint in the tree at `root`: their elements' ink, which
-    // holds how far a scale or a bounce takes their content.
-    QRegion paintedBy(const Element& root, const std::vector<AnimationStore::Moved>& moved) const;
-    // The frame being run moves `painted` by painting alone (frameMovers_), and paints them
-    // where they paint (frameMoversRegion_).
-    void setFrameMovers(const std::vector<AnimationStore::Moved>& painted);
+    // Puts the new layout in place, runs the pass and repaints the window.
+    void commit(std::unique_ptr<Layout> next);
+    // Brings the tree up to an animation frame: lays out again what a moving number changes
+    // (transitions of opacity, scale and bounce change only pixels). Answers where the moved
+    // parts may paint, before and after, for the frame to paint; the whole window when the
+    // tree was laid out again.
+    QRegion animationFrame(const std::vector<AnimationStore::Moved>& moved);
+    // Builds the parts of the moving numbers again where they stand, adding where each may
+    // paint, before and after, to `changed`; false when one is gone from the tree or its size
+    // changed.
+    bool rebuildMovingNumbers(const std::vector<AnimationStore::Moved>& moved, QRegion& changed);
+    // Where the element standing for `identity` may paint in the tree in place.
+    QRegion inkOf(const QString& identity) const;
+    // Asks for the whole window to be painted again; within an animation frame the frame's own
+    // paint does it, in the same turn of the event loop.
+    void paintAgain();
     // Whether two layouts hold the same elements.
     static bool sameIdentities(const Layout& before, const Layout& after);
-    // The transitions that move only pixels: all but the numbers, which change the tree.
-    static std::vector<AnimationStore::Moved>
-    movedByPainting(const std::vector<AnimationStore::Moved>& moved);
     // The pass over the tree in place, as after a rebuild.
     void match();
     void matchFocus(const HostPass::Keyboard& previous);
@@ -145,26 +138,6 @@ private:
     // Presses the focused control; false when nothing focused can be pressed.
     bool activateFocused();
     void setKeyboardUsed(bool used);
-    void scheduleFrame();
-    // Paints a frame that moves painted parts (frameMovers_): where they paint, them and what
-    // lies over them, over the backdrop of what lies under them, taken on the first such frame;
-    // elsewhere (a number that stepped) the whole tree. False, for the caller to paint the whole
-    // tree, where it cannot.
-    bool paintMoversAlone(QPainter& painter, const QRegion& region);
-    // Paints what lies under the frame's movers in `region` and keeps those pixels.
-    void takeBackdrop(QPainter& painter, const QRegion& region, const PaintSplit::Movers& movers);
-    // Paints what lies under the movers where the backdrop is stale and keeps it; false, with
-    // the backdrop dropped, where it cannot.
-    bool renewStale(QPainter& painter, const PaintSplit::Movers& movers);
-    // The window's image this widget paints into and `rect`'s device pixels in it; none where
-    // the widget paints elsewhere or `rect` does not lie on whole pixels.
-    struct WindowPixels {
-        QImage* image = nullptr;
-        QRect pixels;
-    };
-    std::optional<WindowPixels> windowPixels(QPainter& painter, const QRect& rect);
-    // The window's image the painter paints into; none when it paints elsewhere (a grab).
-    QImage* windowImage(QPainter& painter);
 
     // HostServices (ui/HostWidgets.cpp).
     void keepLineEdit(const Element& field, const TextFieldModel& model, HostPass& pass) override;
@@ -193,28 +166,7 @@ private:
     QString tabFrom_; // the control last clicked, where Tab goes on while nothing is focused
     std::map<QString, bool> focusSeen_; // by binding node
     QPointer<QMenu> menu_;
-    DewlightPlatform::Timer frame_; // armed only while an animation runs
-    double lastFrame_ = 0;          // on the animations' clock
-    double frameDue_ = 0;           // when frame_ fires, on the animations' clock
-    bool framing_ = false;
-    QRegion framePainted_; // what the frame being run paints at its end
-    // What the frame being painted moves by painting alone (a bounce), when nothing else in the
-    // window changes, and where they paint.
-    std::vector<QString> frameMovers_;
-    QRegion frameMoversRegion_;
-    QRegion frameAsked_; // what the frame being painted asked for
-    // The window's pixels of what is painted under moving parts (PaintSplit), kept while nothing
-    // of it changes: a frame paints only the parts and what lies over them, not the whole tree.
-    struct Backdrop {
-        std::vector<QString> movers;
-        QRect rect;
-        QRegion covered; // where the part under them was painted, within `rect`
-        double scale = 1;
-        QRect pixels;  // `rect` in the window's image
-        QImage image;  // none where the parts cannot be painted apart, until a new layout
-        QRegion stale; // where a number drew what lies under them anew since
-    };
-    std::optional<Backdrop> backdrop_;
+    FramePainter frames_; // the animations' frames
 
     // Built when read while no assistive technology listens and none has read an element: it
     // is then told nothing, and the tree would be built on each layout for no one.

@@ -38,11 +38,6 @@ public:
 
     AnimationStore& animations() { return animations_; }
 
-    // Device pixels per unit of the window's layout as of its last pass (1 before any): the
-    // step of what moves by whole pixels.
-    double displayScale() const { return displayScale_; }
-    void setDisplayScale(double scale) { displayScale_ = scale; }
-
     // The host is gone: state written later (by a binding kept elsewhere) asks nothing of it.
     void detach() { invalidate_ = nullptr; }
 
@@ -69,7 +64,6 @@ private:
     QSet<QString> used_; // cells and offsets asked for in the current pass
     QString pressed_;
     AnimationStore animations_;
-    double displayScale_ = 1;
 };
 
 } // namespace ui

@@ -1,7 +1,6 @@
 #include "ui/Layout.h"
 
 #include "ui/NodeImpl.h"
-#include "ui/Repaint.h"
 #include "ui/TreeQuery.h"
 
 #include <algorithm>
@@ -70,22 +69,6 @@ void Layout::paint(QPainter& painter) const {
     beginPainting(painter);
     const ClipCulling culling(painter);
     root_.node->paint(painter, root_);
-    painter.restore();
-}
-
-bool Layout::paintsApart(const PaintSplit::Movers& movers) {
-    return std::all_of(movers.holders.begin(), movers.holders.end(),
-                       [](const Element* holder) { return holder->node->paintsOnlyChildren(); });
-}
-
-void Layout::paintPart(QPainter& painter, const PaintSplit::Movers& movers,
-                       PaintSplit::Part part) const {
-    beginPainting(painter);
-    {
-        const ClipCulling culling(painter);
-        PaintSplit split(painter, movers, part); // changed as painting passes the movers
-        root_.node->paint(painter, root_);
-    }
     painter.restore();
 }
 

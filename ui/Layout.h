@@ -22,18 +22,6 @@ public:
     QRectF frame(QStringView id) const;
 
     void paint(QPainter& painter) const;
-    // The elements standing for `identities` in this tree, and those that hold them.
-    PaintSplit::Movers movers(const std::vector<QString>& identities) const {
-        return PaintSplit::find(root_, identities);
-    }
-    // Whether the two parts of the tree split at `movers` give the tree's pixels: no element
-    // that holds one draws anything of its own.
-    static bool paintsApart(const PaintSplit::Movers& movers);
-    // Paints one part of the tree, split at the first of `movers` (PaintSplit); only where
-    // paintsApart holds.
-    void paintPart(QPainter& painter, const PaintSplit::Movers& movers,
-                   PaintSplit::Part part) const;
-
     // Builds the element standing for `identity` again from its node and places it where it
     // was: for a part whose content changes without moving anything around it. Answers the
     // element it replaced; none, with nothing changed, when there is no such element or its new

@@ -24,9 +24,6 @@ public:
         return {QSizeF(0, 0), {}};
     }
     bool isEmpty() const override { return true; }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return drawsNothingItself(self, before);
-    }
     double inkMargin() const override { return 0; }
 };
 
@@ -34,9 +31,6 @@ class SpacerNode final : public NodeImpl {
 public:
     explicit SpacerNode(double minimum) : minimum_(minimum) {}
     bool isSpacer(const Element&) const override { return true; }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return drawsNothingItself(self, before);
-    }
     double inkMargin() const override { return 0; }
 
     Dimensions measure(const Element& self, const ProposedSize& offered) const override {
@@ -64,9 +58,6 @@ public:
 
     void paint(QPainter& painter, const Element& self) const override {
         painter.fillRect(self.frame, Color::separator().resolve(self.env()));
-    }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return sameFrameAndEnvironment(self, before);
     }
     bool isHitItself(const Element& self, QPointF point) const override {
         return self.frame.contains(point);
@@ -128,11 +119,6 @@ public:
         if (!antialiased)
             painter.setRenderHint(QPainter::Antialiasing, false);
     }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        const auto& other = static_cast<const ShapeNode&>(*before.node);
-        return sameFrameAndEnvironment(self, before) && shape_ == other.shape_ &&
-               fill_ == other.fill_ && stroke_ == other.stroke_ && lineWidth_ == other.lineWidth_;
-    }
 
 private:
     // Whether `rect` lies on whole device pixels under the painter's transform.
@@ -177,70 +163,9 @@ private:
                 path.addRect(*part);
                 painter.fillPath(path, filling);
             }
-        } else if (const std::vector<QRectF> slices = curvedSlices(painter, self.frame, filling);
-                   !slices.empty()) {
-            const QPainterPath path = shape_.path(self.frame);
-            for (const QRectF& slice : slices) {
-                painter.save();
-                painter.setClipRect(slice, Qt::IntersectClip);
-                painter.fillPath(path, filling);
-                painter.restore();
-            }
         } else {
             painter.fillPath(shape_.path(self.frame), filling);
         }
-    }
-
-    // The raster engine hands a fill of more than 95 spans to Qt's thread pool, counting every
-    // span of the rows the clip shows, however few of their columns it shows. A row holds a
-    // span for each pixel a curve crosses in it, so where a band meets a large corner a
-    // translucent or gradient fill is split into slices of a few rows: in each, the curves cross
-    // at most their reach and a pixel a row, plus a span between them. Only a single row whose
-    // curves alone cross more than 95 pixels would still go there, a corner far larger than
-    // any a view draws. An opaque colour never goes to the pool. The slices lie on whole device
-    // rows, so each pixel is filled once and takes the same coverage as filled whole. None
-    // where one fill will do.
-    std::vector<QRectF> curvedSlices(const QPainter& painter, const QRectF& frame,
-                                     const QBrush& filling) const {
-        constexpr double poolSpans = 95;
-        constexpr double mostRows = 8;
-        if (!painter.hasClipping() ||
-            (filling.style() == Qt::SolidPattern && filling.color().alpha() == 255))
-            return {};
-        const QTransform device = painter.deviceTransform();
-        if (device.type() > QTransform::TxScale || !device.isInvertible())
-            return {};
-        // The band itself, on whole device pixels: the slices start where it does.
-        const auto whole = [](double v) { return std::round(v * 1e6) / 1e6; };
-        const QRectF band = device.mapRect(painter.clipBoundingRect());
-        const QRectF outline = device.mapRect(frame);
-        const QRectF shown = outline & QRectF(QPointF(whole(band.left()), whole(band.top())),
-                                              QPointF(whole(band.right()), whole(band.bottom())));
-        if (shown.isEmpty())
-            return {};
-        const auto [straightTop, straightBottom] = shape_.straightRows(frame);
-        const double reach =
-            std::min((straightTop - frame.top()) * std::abs(device.m11()), outline.width() / 2);
-        const double curvedAbove =
-            outline.top() + (straightTop - frame.top()) * std::abs(device.m22());
-        const double curvedBelow =
-            outline.bottom() - (frame.bottom() - straightBottom) * std::abs(device.m22());
-        if (!(reach > 0) || (shown.top() >= curvedAbove && shown.bottom() <= curvedBelow))
-            return {};
-        // Two corners of `reach` pixels across `rows` rows: 2 * (reach + rows) + rows spans.
-        const int top = int(std::floor(shown.top()));
-        const int bottom = int(std::ceil(shown.bottom()));
-        if (2 * (reach + (bottom - top)) + (bottom - top) <= poolSpans)
-            return {};
-        const int rows = int(std::clamp((poolSpans - 2 * reach) / 3, 1.0, mostRows));
-
-        const QTransform logical = device.inverted();
-        const int left = int(std::floor(shown.left()));
-        const int width = int(std::ceil(shown.right())) - left;
-        std::vector<QRectF> slices;
-        for (int at = top; at < bottom; at += rows)
-            slices.push_back(logical.mapRect(QRectF(left, at, width, std::min(rows, bottom - at))));
-        return slices;
     }
 
     bool fillsClear() const {
@@ -296,11 +221,6 @@ public:
         drawOnDevicePixels(painter, self.frame, image_);
         painter.restore();
     }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        const QImage& other = static_cast<const ImageNode&>(*before.node).image_;
-        return self.frame == before.frame &&
-               (image_.cacheKey() == other.cacheKey() || image_ == other);
-    }
 
 private:
     QImage image_;
@@ -334,10 +254,6 @@ public:
     }
     // The catalogue draws on the device pixels within half a pixel of the frame.
     double inkMargin() const override { return 1; }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return sameFrameAndEnvironment(self, before) &&
-               name_ == static_cast<const SymbolNode&>(*before.node).name_;
-    }
 
 private:
     QString name_;

@@ -1,7 +1,7 @@
 // Modifiers: each wraps one content node and changes how it is sized, placed, drawn or read.
+#include "ui/Ink.h"
 #include "ui/Node.h"
 #include "ui/NodeImpl.h"
-#include "ui/Repaint.h"
 
 #include <QStringBuilder>
 #include <algorithm>
@@ -30,14 +30,9 @@ public:
         const Element& content = self.children.front();
         return content.node->isSpacer(content);
     }
-    // Most modifiers only size, place or carry; those that draw say so themselves.
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return drawsNothingItself(self, before);
-    }
     // What a modifier changes in its content's drawing (a scale, an opacity) lands within its
     // children's ink, as inkOfChildren says.
     double inkMargin() const override { return 0; }
-    bool paintsOnlyChildren() const override { return true; }
 
 protected:
     Node content_;
@@ -198,9 +193,6 @@ public:
         if (above_)
             paintElement(painter, layer);
     }
-    bool drawsAs(const Element&, const Element& before) const override {
-        return above_ == static_cast<const LayerNode&>(*before.node).above_;
-    }
 
 private:
     Node layer_;
@@ -233,9 +225,6 @@ public:
         painter.setOpacity(painter.opacity() * std::clamp(opacity_, 0.0, 1.0));
         paintChildren(painter, self);
         painter.restore();
-    }
-    bool drawsAs(const Element&, const Element& before) const override {
-        return opacity_ == static_cast<const OpacityNode&>(*before.node).opacity_;
     }
 
 private:
@@ -329,17 +318,6 @@ public:
         }
         paintChildren(painter, self);
         painter.restore();
-    }
-    // The value shown comes from the window's animations, by identity: the same target, curve,
-    // centre and motion setting draw the same.
-    bool drawsAs(const Element& self, const Element& before) const override {
-        const auto& other = static_cast<const AnimatedNode&>(*before.node);
-        const Animation& a = animation_;
-        const Animation& b = other.animation_;
-        return kind_ == other.kind_ && target_ == other.target_ && a.curve == b.curve &&
-               a.duration == b.duration && a.response == b.response && a.damping == b.damping &&
-               self.frame == before.frame && self.env().reduceMotion == before.env().reduceMotion &&
-               self.env().host == before.env().host;
     }
     QRectF inkOfChildren(const Element& self, const QRectF& drawn) const override {
         if (kind_ == Kind::opacity)

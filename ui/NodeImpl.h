@@ -65,13 +65,6 @@ public:
     // Children are drawn in order, so later ones lie on top; a background is drawn first.
     virtual bool drawsFirstChildOnTop() const { return false; }
 
-    // Whether the node draws exactly what `before`'s node drew, its children aside (they are
-    // compared on their own): `before` stood for the same identity in an earlier layout, with a
-    // node of the same kind. A window repaints only what changed between two layouts, so a node
-    // that draws, or sets how its children are drawn, compares everything its painting reads:
-    // its values, its frame and its environment (samePaintEnvironment, ui/Repaint.h). False
-    // when it cannot tell: it is painted again with everything under it.
-    virtual bool drawsAs(const Element& self, const Element& before) const;
     // Where what the children draw inside `drawn` lands: further for a node that scales them.
     virtual QRectF inkOfChildren(const Element&, const QRectF& drawn) const { return drawn; }
 
@@ -81,60 +74,15 @@ public:
     // Where what the node draws itself may land: its frame widened by its ink margin, unless it
     // knows better.
     virtual QRectF ownInk(const Element& self) const;
-    // Whether painting it draws nothing of its own, only its children, under a transform, an
-    // opacity or a clip it may set for them; asked of nodes with children. Only a node that
-    // says so lets a part moving inside it be painted apart from the rest (PaintSplit); inside
-    // any other the whole tree is painted on each of the part's frames.
-    virtual bool paintsOnlyChildren() const { return false; }
 
 protected:
-    // drawsAs for a node that draws nothing itself and leaves its children's drawing as it is.
-    static bool drawsNothingItself(const Element&, const Element&) { return true; }
-    // drawsAs's part for a node that draws in its frame with its environment.
-    static bool sameFrameAndEnvironment(const Element& self, const Element& before);
-
     // Adds a child element for `node`, with `environment` or the parent's.
     static Element& addChild(Element& self, const class Node& node, const QString& segment,
                              const std::shared_ptr<const Environment>& environment = nullptr,
                              std::optional<std::optional<Axis>> stackAxis = std::nullopt);
     static void paintChildren(QPainter& painter, const Element& self);
-    // Paints one child, unless its ink lies wholly outside the painter's clip or a PaintSplit
-    // leaves it out.
+    // Paints one child, unless its ink lies wholly outside the painter's clip.
     static void paintElement(QPainter& painter, const Element& element);
-};
-
-// While it lives, painting with `painter` paints one of two parts of the tree, split where the
-// first of `movers` is reached in painting order: `under` is what is painted before it, and
-// `over` the movers and all that is painted after them, reached through the movers' ancestors.
-// The second painted over the first gives the whole tree's pixels, provided no ancestor of a
-// mover draws anything of its own (NodeImpl::paintsOnlyChildren).
-class PaintSplit {
-public:
-    enum class Part { under, over };
-    // The movers as they stand in the tree painted, and the elements that hold them. Compared by
-    // address while painting: comparing identities cost more than most elements' drawing.
-    struct Movers {
-        std::vector<const Element*> movers;
-        std::vector<const Element*> holders;
-    };
-    static Movers find(const Element& root, const std::vector<QString>& identities);
-
-    PaintSplit(const QPainter& painter, const Movers& movers, Part part);
-    ~PaintSplit();
-    PaintSplit(const PaintSplit&) = delete;
-    PaintSplit& operator=(const PaintSplit&) = delete;
-
-    // Whether the painting in effect leaves the element out; told of every element it would
-    // paint, and whether it `shows` within the clip (else it is not painted anyway).
-    static bool leavesOut(const QPainter& painter, const Element& element, bool shows);
-
-private:
-    const QPainter* painter_;
-    const Movers& movers_;
-    Part part_;
-    bool reached_ = false; // painting reached the first mover
-    PaintSplit* outer_;
-    static thread_local PaintSplit* current_;
 };
 
 // While it lives, painting an element with `painter` skips what lies wholly outside the

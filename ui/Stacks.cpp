@@ -58,11 +58,7 @@ public:
     Dimensions measure(const Element& self, const ProposedSize& offered) const override {
         return plan(self, offered).total;
     }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return drawsNothingItself(self, before);
-    }
     double inkMargin() const override { return 0; }
-    bool paintsOnlyChildren() const override { return true; }
 
     void place(Element& self) const override {
         const Plan p = plan(self, self.proposal);

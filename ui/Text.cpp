@@ -306,10 +306,6 @@ public:
     bool isHitItself(const Element& self, QPointF point) const override {
         return self.frame.contains(point);
     }
-    bool drawsAs(const Element& self, const Element& before) const override {
-        return sameFrameAndEnvironment(self, before) && self.font == before.font &&
-               self.lines == before.lines;
-    }
 
     void place(Element& self) const override {
         // The frame is the size measured for this proposal, so its fit is known.

@@ -5,7 +5,6 @@
 #include "kit/panel/Keys.h"
 #include "kit/panel/PanelActionRow.h"
 #include "kit/panel/Rows.h"
-#include "ui/HostContext.h"
 #include "ui/NodeImpl.h"
 #include "ui/SymbolCatalogue.h"
 #include "views/RozivBrand.h"
@@ -55,9 +54,9 @@ public:
         const QColor colour = env.foreground.resolve(env);
         const QRectF frame = self.frame;
         const double split = frame.top() + frame.height() * (1 - fill_);
-        // Each part within the clip already set: the window paints in bands, and a drop drawn
-        // whole in every band it meets would darken its own edges. An empty or a full drop is
-        // one symbol, which lands on the pixels its frame would cut it to.
+        // Each part is cut within the clip already set (IntersectClip), never beyond it. An
+        // empty or a full drop is one symbol, which lands on the pixels its frame would cut it
+        // to.
         if (fill_ <= 0 || fill_ >= 1) {
             env.symbols->draw(painter,
                               fill_ >= 1 ? QStringLiteral("drop.fill") : QStringLiteral("drop"),
@@ -76,10 +75,6 @@ public:
              QStringLiteral("drop.fill"));
     }
 
-    bool drawsAs(const ui::Element& self, const ui::Element& before) const override {
-        return sameFrameAndEnvironment(self, before) &&
-               fill_ == static_cast<const DropNode&>(*before.node).fill_;
-    }
     // The symbols land on the device pixels within half a pixel of the frame.
     double inkMargin() const override { return 1; }
 
@@ -91,9 +86,8 @@ ui::Animation quartersAnimation() {
     return ui::Animation::spring(0.5, 1.0);
 }
 
-// The count on its way, rounded to what the drops can show apart: steps that move a drop's fill
-// by one of the `dropPixels` device pixels of its height, the least a drop can show (the fill
-// is cut on whole pixels), so that no frame draws what the last one drew. Past the last drop
+// The count on its way, rounded to steps that move a drop's fill by one of the `dropPixels`
+// pixels of its height, so that a frame draws a fill the last one did not. Past the last drop
 // every count draws the same full grid.
 double dropsOnTheWay(double quarters, std::int64_t upperRange, double dropPixels) {
     const double full = 4.0 * double(std::max<std::int64_t>(upperRange, 1));
@@ -253,11 +247,7 @@ ui::Node RozivCounter::body() const {
         } else {
             // The text and the drops move apart: each is built again only for a value it shows
             // differently, the text for whole quarters, the drops for a pixel of a fill.
-            // The scale is as this build found it: the rounding is kept by the window's
-            // animations, which the window's context holds, so holding the context here
-            // would keep both alive for good.
-            const double pixels = dropSide(font(KestraFont::heading).qfont(env.typeSize)) *
-                                  (env.host ? env.host->displayScale() : 1.0);
+            const double pixels = dropSide(font(KestraFont::heading).qfont(env.typeSize));
             ui::Node count = ui::animatedNumber(
                 quarters, quartersAnimation(),
                 [format](double shown) {

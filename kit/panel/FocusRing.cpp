@@ -30,10 +30,6 @@ public:
         painter.strokePath(shape_.path(self.frame), pen);
         painter.restore();
     }
-    bool drawsAs(const ui::Element& self, const ui::Element& before) const override {
-        return sameFrameAndEnvironment(self, before) &&
-               shape_ == static_cast<const RingStroke&>(*before.node).shape_;
-    }
 
 private:
     ui::Shape shape_;

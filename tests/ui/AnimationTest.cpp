@@ -103,8 +103,7 @@ TEST(Animation, ACriticallyDampedSpringSettlesWithoutOvershoot) {
 }
 
 // A number rounded on its way counts as moved only for a value its view did not show yet, and
-// once more at rest, where it shows its exact target. It rests as soon as it shows what its
-// target shows for good.
+// once more at rest, where it shows its exact target.
 TEST(AnimationStore, ARoundedNumberMovesOnlyWhenItsRoundedValueChanges) {
     struct Step {
         double advance;
@@ -127,10 +126,11 @@ TEST(AnimationStore, ARoundedNumberMovesOnlyWhenItsRoundedValueChanges) {
           {0.1, false, 2.5}}},
         {"at its target before the end",
          2,
-         {{0.3, true, 1},    // 0.6
-          {0.5, true, 2},    // 1.6: at rest since 1.5
-          {0.1, false, 2},   // 1.8
-          {0.3, false, 2}}}, // the end of the curve: nothing more
+         {{0.3, true, 1},  // 0.6
+          {0.5, true, 2},  // 1.6: shows its target from 1.5 on
+          {0.1, false, 2}, // 1.8
+          {0.3, true, 2},  // at rest
+          {0.1, false, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,8 +191,7 @@ TEST(AnimationStore, FramesUntilChangeSkipFramesThatShowNothingNew) {
         {"nothing moves", 0, whole, false, std::nullopt},
         {"a number shown exactly", 2, {}, false, 1},
         {"a rounded number: 0.25 still shows 0, 0.5 shows 1", 2, whole, false, 2},
-        {"a rounded number that would show nothing new rests at once", 0.4, whole, false,
-         std::nullopt},
+        {"a rounded number that shows nothing new draws only at rest", 0.4, whole, false, 8},
         {"a rounded number that shows nothing new until it rests", 0.6, whole, false, 7},
         {"a fade beside it", 0.4, whole, true, 1},
     };

@@ -2,7 +2,6 @@
 #include "HostFixture.h"
 #include "ui/Controls.h"
 #include "ui/NodeImpl.h"
-#include "ui/Repaint.h"
 
 #include <QBackingStore>
 #include <QPaintEvent>
@@ -275,107 +274,8 @@ public:
     std::vector<QRegion> regions;
 };
 
-TEST_F(HostTest, AWindowPaintsAgainOnlyWhatDrawsDifferently) {
-    double target = 0;
-    QString label = "still";
-    auto host = makeHost([&] {
-        return vstack(
-            {animatedNumber(
-                 target, Animation::linear(1),
-                 [](double shown) {
-                     return verbatim(QString::number(std::floor(shown))).id("count").frame(100, 20);
-                 }),
-             verbatim(label).id("label")},
-            HorizontalAlignment::leading, 40);
-    });
-    PaintLog log;
-    host->installEventFilter(&log);
-    const QRect count = frame(*host, u"count").toAlignedRect();
-    const QRect text = frame(*host, u"label").toAlignedRect();
-
-    host->rebuild();
-    settle();
-    EXPECT_TRUE(log.regions.empty()) << "a tree built again the same";
-
-    label = "moved";
-    host->rebuild();
-    settle();
-    ASSERT_EQ(log.regions.size(), 1u);
-    EXPECT_TRUE(log.regions[0].contains(text));
-    EXPECT_FALSE(log.regions[0].intersects(count));
-
-    // Over the second the number moves, its text changes twice: the frames between draw the
-    // same and paint nothing.
-    log.regions.clear();
-    target = 2;
-    host->rebuild();
-    settle();
-    clock.advance(1.1);
-    ASSERT_EQ(log.regions.size(), 2u);
-    for (const QRegion& region : log.regions) {
-        EXPECT_TRUE(region.contains(count));
-        EXPECT_FALSE(region.intersects(text));
-    }
-}
-
-// A bounce's frames paint where it takes its content, and its neighbours only where that
-// reaches them.
-TEST_F(HostTest, ABounceRepaintsWhereItTakesItsContentAndNoFurther) {
-    long long trigger = 0;
-    auto host = makeHost([&] {
-        const auto bar = [](const char* id) {
-            return fill(Shape::rectangle(), Color::black()).frame(100, 20).id(id);
-        };
-        // The block's ink reaches 8 past its frame; at the peak a fifth more: 13.6 pixels.
-        return vstack({bar("above"),
-                       fill(Shape::rectangle(), Color::black())
-                           .frame(40, 40)
-                           .id("block")
-                           .bounceEffect(trigger)
-                           .id("bounce"),
-                       bar("below")},
-                      HorizontalAlignment::center, 16);
-    });
-    settle();
-    PaintLog log;
-    host->installEventFilter(&log);
-    const QRectF block = frame(*host, u"block");
-    const QRegion lifted =
-        covering(scaledAbout(block, block.center(), 1 + AnimationStore::bouncePeak));
-    trigger = 1;
-    host->rebuild();
-    settle();
-    clock.advance(1);
-    ASSERT_GE(log.regions.size(), 5u);
-    for (const QRegion& region : log.regions) {
-        EXPECT_TRUE((lifted - region).isEmpty());
-        EXPECT_FALSE(region.intersects(frame(*host, u"above").toAlignedRect()));
-        EXPECT_FALSE(region.intersects(frame(*host, u"below").toAlignedRect()));
-    }
-}
-
 // The host's frame period.
 constexpr double frameSeconds = 0.016;
-
-// A ground that fills its frame and counts how often it is painted where it meets `watched`
-// (everywhere while that is empty).
-class CountedGround final : public NodeImpl {
-public:
-    CountedGround(int& paints, const QRectF& watched) : paints_(paints), watched_(watched) {}
-    Dimensions measure(const Element&, const ProposedSize& offered) const override {
-        return {QSizeF(offered.width.value_or(10), offered.height.value_or(10)), std::nullopt};
-    }
-    void paint(QPainter& painter, const Element& self) const override {
-        if (watched_.isEmpty() || !painter.hasClipping() ||
-            painter.clipBoundingRect().intersects(watched_))
-            ++paints_;
-        painter.fillRect(self.frame, QColor(250, 250, 240));
-    }
-
-private:
-    int& paints_;
-    const QRectF& watched_;
-};
 
 // The pixels a window's last paints left in it.
 QImage shown(QWidget& window) {
@@ -383,13 +283,10 @@ QImage shown(QWidget& window) {
         ->convertToFormat(QImage::Format_RGB32);
 }
 
-// While a bounce moves, its frames paint it, and what lies over it, over the window's own
-// pixels of what lies under it, kept from its first frame: the rest is not painted there on
-// every frame, and every frame shows what painting the whole window would. A number that
-// changes under it is painted again there, one beside it only where it drew; inside a control
-// that draws itself, the frames paint the whole tree.
-TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
-    enum class Rest { paintedOnce, paintedOnSomeFrames, paintedOnEveryFrame };
+// While a bounce moves, every frame shows what painting the whole window would, wherever the
+// bounce lies: alone, under a badge, in a control, around, under or beside a count that moves
+// meanwhile, or over a button pressed midway.
+TEST_F(HostTest, EveryFrameOfABounceIsAFreshPaintOfTheWindow) {
     const auto block = [](long long trigger) {
         return fill(Shape::rectangle(), Color::black())
             .frame(40, 40)
@@ -415,27 +312,23 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
     struct Case {
         const char* name;
         std::function<Node(long long trigger, double target)> part;
-        Rest rest;
         bool pressMidway = false; // the part's centre is pressed while it bounces
     };
     const std::vector<Case> cases{
-        {"alone", [&](long long trigger, double) { return block(trigger); }, Rest::paintedOnce},
+        {"alone", [&](long long trigger, double) { return block(trigger); }},
         {"under a badge",
          [&](long long trigger, double) {
              return block(trigger).overlay(fill(Shape::capsule(), Color::red()).frame(24, 12));
-         },
-         Rest::paintedOnce},
-        {"in a button", [&](long long trigger, double) { return button(block(trigger), [] {}); },
-         Rest::paintedOnEveryFrame},
+         }},
+        {"in a button", [&](long long trigger, double) { return button(block(trigger), [] {}); }},
         {"holding a moving count",
          [&](long long trigger, double target) {
              return count(target, [trigger](Node text, double) {
                  return std::move(text).frame(60, 30).bounceEffect(trigger).id("bounce");
              });
-         },
-         Rest::paintedOnce},
-        {"under a moving count", countAbove(0), Rest::paintedOnSomeFrames},
-        {"beside a moving count", countAbove(40), Rest::paintedOnce},
+         }},
+        {"under a moving count", countAbove(0)},
+        {"beside a moving count", countAbove(40)},
         {"holding a moving count that drops its mark",
          [&](long long trigger, double target) {
              return count(target, [&, trigger](Node, double value) {
@@ -443,8 +336,7 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
                  return hstack({(value < 5 ? mark : Node()).frame(30, 20), block(trigger)},
                                VerticalAlignment::center, 0);
              });
-         },
-         Rest::paintedOnSomeFrames},
+         }},
         {"over a button pressed meanwhile",
          [&](long long trigger, double) {
              return button(verbatim("Press"), [] {})
@@ -455,23 +347,20 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
                               .bounceEffect(trigger)
                               .id("bounce"));
          },
-         Rest::paintedOnSomeFrames, true},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         long long trigger = 0;
         double target = 0;
-        int groundPaints = 0;
-        QRectF bounce; // where the ground's paints are counted
         auto host = makeHost([&] {
             return vstack({verbatim("count"), c.part(trigger, target), verbatim("below")},
                           HorizontalAlignment::center, 16)
                 .frame(FrameLimits{.maxWidth = infinity, .maxHeight = infinity})
-                .background(Node(std::make_shared<CountedGround>(groundPaints, bounce)));
+                .background(fill(Shape::rectangle(), Color::fixed(QColor(250, 250, 240))));
         });
         host->setAttribute(Qt::WA_OpaquePaintEvent);
         settle();
-        bounce = frame(*host, u"bounce");
         PaintLog log;
         host->installEventFilter(&log);
         trigger = 1;
@@ -479,34 +368,20 @@ TEST_F(HostTest, ABounceIsPaintedOverWhatLiesUnderIt) {
         host->rebuild();
         settle();
         int framesPainting = 0;
-        int framesPaintingTheRest = 0;
         // On each frame's own instant, where the whole window is painted as the frame was.
         for (double t = 0; t < 0.5; t += frameSeconds) {
-            const int ground = groundPaints;
             const std::size_t paints = log.regions.size();
             if (c.pressMidway && framesPainting == 10)
                 press(*host, centre(*host, u"bounce"));
             clock.advance(frameSeconds);
+            settle();
             framesPainting += log.regions.size() > paints ? 1 : 0;
-            framesPaintingTheRest += groundPaints > ground ? 1 : 0;
             const std::size_t painted = log.regions.size();
             const QImage whole = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(shown(*host), whole) << "at " << t << " s";
             log.regions.resize(painted); // the grab's own paint is no frame
         }
         EXPECT_GE(framesPainting, 20);
-        switch (c.rest) {
-        case Rest::paintedOnce:
-            EXPECT_EQ(framesPaintingTheRest, 1);
-            break;
-        case Rest::paintedOnSomeFrames:
-            EXPECT_GT(framesPaintingTheRest, 1);
-            EXPECT_LT(framesPaintingTheRest, framesPainting);
-            break;
-        case Rest::paintedOnEveryFrame:
-            EXPECT_EQ(framesPaintingTheRest, framesPainting);
-            break;
-        }
     }
 }
 
@@ -635,9 +510,8 @@ TEST_F(HostTest, ARoundedMovingNumberIsBuiltOnlyForValuesItHasNotShown) {
     shown.clear();
     const std::size_t wakes = clock.wakes();
     clock.advance(1.1);
-    // The last value is shown at rest, where the whole tree is laid out and handled: no frame
-    // waits for the end of a curve that draws nothing new.
-    EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4}));
+    // The last value is built once more at rest, where the pass over the tree runs on it.
+    EXPECT_EQ(shown, (std::vector<double>{1, 2, 3, 4, 4}));
     // The frames in between would show nothing new: the process sleeps through them.
     EXPECT_EQ(clock.wakes() - wakes, shown.size());
     EXPECT_EQ(clock.pendingSleeps(), 0u);

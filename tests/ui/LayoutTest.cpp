@@ -2,7 +2,6 @@
 
 #include "GuiTest.h"
 #include "ui/Controls.h"
-#include "ui/Repaint.h"
 #include "ui/TreeQuery.h"
 
 #include <algorithm>
@@ -349,24 +348,11 @@ TEST_F(LayoutTest, AnIdentityIsFoundOnlyWhereItStands) {
     visit(root, [&](const Element& element) {
         SCOPED_TRACE(element.identity.toStdString());
         EXPECT_EQ(findIdentity(root, element.identity), &element);
-        const std::vector<const Element*> path = pathTo(root, element.identity);
-        ASSERT_FALSE(path.empty());
-        EXPECT_EQ(path.front(), &root);
-        EXPECT_EQ(path.back(), &element);
-        if (&element == &root) {
-            EXPECT_EQ(path.size(), 1u);
-            return;
-        }
-        ASSERT_GE(path.size(), 2u);
-        const auto& siblings = path[path.size() - 2]->children;
-        EXPECT_TRUE(std::any_of(siblings.begin(), siblings.end(),
-                                [&](const Element& child) { return &child == &element; }));
     });
     EXPECT_EQ(findIdentity(root, QStringLiteral("/11/#b1"))->frame, layout.find(u"b1")->frame);
     for (const char* absent : {"/12", "/1/", "/1/#b1", "/11/#a1", "/1/0/0", "/01", "1", "/#a1"}) {
         SCOPED_TRACE(absent);
         EXPECT_EQ(findIdentity(root, QString::fromLatin1(absent)), nullptr);
-        EXPECT_TRUE(pathTo(root, QString::fromLatin1(absent)).empty());
     }
     // Within an element, found from it as from the root.
     const Element& eleventh = root.children[11];

@@ -1,10 +1,9 @@
 #include "ui/Render.h"
 
 #include "GuiTest.h"
-#include "tests/support/PixelDistance.h"
+#include "ui/Ink.h"
 #include "ui/Layout.h"
 #include "ui/NodeImpl.h"
-#include "ui/Repaint.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -138,7 +137,7 @@ TEST_F(RenderTest, APicturePaintedInBandsEqualsItPaintedWhole) {
 }
 
 // Paints `layout` at `scale` into one picture, once for each tile of `rows` by `columns` device
-// pixels with the painter clipped to it, as a window's repaint paints its bands.
+// pixels with the painter clipped to it, as a capture paints its bands.
 QImage paintedThroughClips(const Layout& layout, double scale, int rows, int columns) {
     QImage picture = clearImage(int(std::ceil(layout.size().width() * scale)),
                                 int(std::ceil(layout.size().height() * scale)));
@@ -177,48 +176,6 @@ TEST_F(RenderTest, AStrokeIsLeftOutOfABandOnlyInsideTheHoleItLeaves) {
     }
 }
 
-TEST_F(RenderTest, ALargeCornerInABandIsFilledOnThisThreadAsItIsFilledWhole) {
-    // At a high scale, each row of a large corner holds a span for every pixel its curve
-    // crosses: a translucent or gradient fill there, in a window's band of 16 device rows, went
-    // to Qt's thread pool. The first lies as the settings window's shaded card does, its bottom
-    // edge inside a band; the others off whole pixels, up to a corner far larger than a card's.
-    const LinearGradient gradient{
-        {{0, Color::fixed(QColor(250, 40, 90))}, {1, Color::fixed(QColor(20, 90, 240, 170))}},
-        {0.1, 0},
-        {0.8, 1}};
-    const Paint translucent = Color::fixed(QColor(30, 160, 60, 140));
-    const Layout shapes(vstack({fill(Shape::roundedRectangle(16), Color::fixed(QColor(0, 0, 0, 13)))
-                                    .frame(496, 200.3)
-                                    .padding(EdgeInsets{.top = 277.2}),
-                                fill(Shape::roundedRectangle(16), translucent).frame(180.3, 90.6),
-                                fill(Shape::roundedRectangle(16), gradient).frame(181.7, 60.2),
-                                fill(Shape::roundedRectangle(40), translucent).frame(120.4, 100.1),
-                                fill(Shape::capsule(), translucent).frame(150.6, 44.3),
-                                fill(Shape::capsule(), gradient).frame(90.2, 30.7),
-                                fill(Shape::circle(), translucent).frame(70.5, 70.5)},
-                               HorizontalAlignment::leading, 0.45),
-                        environment(), ProposedSize::unspecified());
-    const double scales[] = {1.0, 1.25, 1.5, 2.0, 3.0};
-    std::vector<QImage> banded;
-    const PoolThreads before = pooledThreads();
-    for (const double scale : scales)
-        banded.push_back(paintedThroughClips(shapes, scale, 16, 1 << 12));
-    EXPECT_TRUE(poolStayedIdle(before));
-    // Painted whole, with no clip, the same fills may well go to the pool: after the bands.
-    for (std::size_t i = 0; i < banded.size(); ++i) {
-        QImage whole = clearImage(banded[i].width(), banded[i].height());
-        {
-            QPainter painter(&whole);
-            painter.scale(scales[i], scales[i]);
-            shapes.paint(painter);
-        }
-        // A gradient clipped to a band may round a channel of a pixel apart from one filled
-        // whole (so it did before slicing); a pixel filled twice or missed differs by far more.
-        EXPECT_LE(DewlightTest::largestChannelDistance(banded[i], whole), 1)
-            << "scale " << scales[i];
-    }
-}
-
 // The smallest rectangle holding every pixel not clear; null when none is.
 QRect drawnBounds(const QImage& image) {
     QRect bounds;
@@ -227,6 +184,23 @@ QRect drawnBounds(const QImage& image) {
             if (qAlpha(image.pixel(x, y)) > 0)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
+}
+
+// A frame paints a moving part where it may draw in the window: content a scale around it takes
+// further is painted where the scale takes it.
+TEST_F(RenderTest, AnElementsInkInTheTreeFollowsTheScalesAroundIt) {
+    const Layout layout(vstack({fill(Shape::rectangle(), Color::black()).frame(40, 40).id("block")})
+                            .padding(40)
+                            .animatedScale(2, Animation::easeOut(0.2)),
+                        environment(), {});
+    const Element* block = layout.find(u"block");
+    ASSERT_NE(block, nullptr);
+    const std::optional<QRectF> ink = inkInTree(layout.root(), block->identity);
+    ASSERT_TRUE(ink);
+    // Without a window the scale is its target: twice the block's own ink about the centre.
+    const QRectF scaled = scaledAbout(inkBounds(*block), layout.root().frame.center(), 2);
+    EXPECT_TRUE(ink->contains(scaled)) << "the scale takes the block to " << scaled.width();
+    EXPECT_FALSE(inkInTree(layout.root(), block->identity + QStringLiteral("/9")));
 }
 
 TEST_F(RenderTest, ATextsInkHoldsItsGlyphsAndLittleMore) {

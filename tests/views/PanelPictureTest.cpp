@@ -158,28 +158,3 @@ TEST_F(ViewsTest, SettingsAndWelcomePicturesInBothSchemes) {
 }
 
 } // namespace
-
-namespace {
-
-// The raster engine hands a fill of many spans to Qt's thread pool, whose threads would then
-// wake on every frame for microseconds of work each: a window painted whole, in each view and
-// scheme, runs none.
-TEST_F(ViewsTest, PaintingAWholeWindowRunsNoPoolThread) {
-    const auto calendar = DewlightPlatform::Calendar::gregorian(zone);
-    RozivSnapshotModel model({QStringLiteral("dewlight")}, calendar);
-    const std::pair<ui::Node, double> views[] = {
-        {MenuView(model), panelWidth},
-        {KestraUI::onWindowGround(SettingsCard(model)), windowWidth},
-        {KestraUI::onWindowGround(WelcomeView(model, 1)), windowWidth},
-        {KestraUI::onWindowGround(WelcomeView(model, 2)), windowWidth},
-    };
-    const PoolThreads before = pooledThreads();
-    for (const auto& [view, width] : views)
-        for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
-            const auto host = window([view = view] { return view; }, shipped(scheme), width);
-            host->repaint();
-        }
-    EXPECT_TRUE(poolStayedIdle(before));
-}
-
-} // namespace
