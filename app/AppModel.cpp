@@ -9,6 +9,7 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Log.h"
+#include "platform/storage/KeyValueStore.h"
 #include "reminders/RozivReminders.h"
 #include "storage/AccountSystemAuthority.h"
 #include "storage/RozivData.h"
@@ -67,6 +68,9 @@ AppModel::AppModel(Services services)
     // The centre reports on its own turn when a due reminder is held for want of a notification
     // service, or shown at last: the panel follows at once, not at the next plan.
     connect(reminders_.get(), &DewlightReminders::RozivReminders::schedulingFailedChanged, this,
+            &AppModel::refresh);
+    // The privacy line says at once when the sync folder goes away and when it is back.
+    connect(&services_.storage.cloudStore, &DewlightPlatform::KeyValueStore::reachableChanged, this,
             &AppModel::refresh);
 
     refresh();

@@ -86,6 +86,8 @@ RozivCloudState cloudOf(const DewlightStorage::RozivAccountData& data,
                         const DewlightStorage::RozivPreferences& preferences) {
     if (!data.session().cloudAvailable)
         return RozivCloudState::localOnly;
+    if (!data.cloud().reachable())
+        return RozivCloudState::syncing; // counted here, written once the folder is back
     if (data.cloud().state() != DewlightStorage::CloudStorage::State::healthy)
         return RozivCloudState::failed;
     if (const auto* store = preferences.store(); store && store->session->sync().issue())

@@ -33,6 +33,10 @@ CloudStorage::CloudStorage(DewlightPlatform::KeyValueStore& store, AccountSessio
 
 CloudStorage::~CloudStorage() = default;
 
+bool CloudStorage::reachable() const {
+    return store_.reachable();
+}
+
 DewlightCore::HydrationLedger CloudStorage::load(const DewlightCore::ResetGeneration& generation) {
     if (!account_.cloudAvailable)
         return DewlightCore::HydrationLedger(generation);

@@ -39,6 +39,9 @@ public:
             state_ = outcome;
     }
 
+    // False while the shared store cannot be reached: what is counted stays here until it is back.
+    bool reachable() const;
+
     LedgerReplica& replica() { return replica_; }
     const AccountSession& account() const { return account_; }
     std::function<void()> onChange;

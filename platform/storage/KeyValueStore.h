@@ -51,9 +51,15 @@ public:
     virtual void remove(const std::string& key) = 0;
     // Asks the store to exchange pending changes now.
     virtual void synchronize() = 0;
+    // False while the store cannot be reached (a sync folder on a share that is not mounted):
+    // writes are dropped meanwhile, and when it is back it posts an initial-sync notice without
+    // a key list, so that every writer writes again what it holds.
+    virtual bool reachable() const { return true; }
 
 signals:
     void externalChange(const DewlightPlatform::KeyValueStoreChange& change);
+    // `reachable` changed.
+    void reachableChanged();
 };
 
 } // namespace DewlightPlatform

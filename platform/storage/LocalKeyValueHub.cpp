@@ -34,8 +34,20 @@ const LocalKeyValueStore::Contents* LocalKeyValueStore::currentContents() const 
     return found == replicas_.end() ? nullptr : &found->second;
 }
 
+void LocalKeyValueStore::setReachable(bool reachable) {
+    if (reachable_ == reachable)
+        return;
+    reachable_ = reachable;
+    emit reachableChanged();
+    if (reachable)
+        emit externalChange(
+            KeyValueStoreChange::make(KeyValueStoreChangeReason::initialSync, std::nullopt));
+}
+
 std::vector<std::string> LocalKeyValueStore::keys() const {
     std::vector<std::string> result;
+    if (!reachable_)
+        return result;
     if (const auto* contents = currentContents())
         for (const auto& [key, value] : *contents)
             result.push_back(key);
@@ -44,7 +56,7 @@ std::vector<std::string> LocalKeyValueStore::keys() const {
 
 std::optional<QByteArray> LocalKeyValueStore::data(const std::string& key) const {
     const auto* contents = currentContents();
-    if (!contents)
+    if (!contents || !reachable_)
         return std::nullopt;
     auto found = contents->find(key);
     if (found == contents->end())
@@ -70,6 +82,8 @@ bool LocalKeyValueStore::fitsQuota(const std::string& key, const QByteArray& dat
 }
 
 void LocalKeyValueStore::set(const std::string& key, const QByteArray& data) {
+    if (!reachable_)
+        return;
     auto& stored = contents();
     auto found = stored.find(key);
     if (found != stored.end() && found->second == data)
@@ -89,7 +103,7 @@ void LocalKeyValueStore::set(const std::string& key, const QByteArray& data) {
 }
 
 void LocalKeyValueStore::remove(const std::string& key) {
-    if (contents().erase(key) == 0)
+    if (!reachable_ || contents().erase(key) == 0)
         return;
     overQuota_ = false;
     markChanged(key);

@@ -24,6 +24,10 @@ public:
 
     // Sends any notice, as the platform would.
     void post(const KeyValueStoreChange& change) { emit externalChange(change); }
+    bool reachable() const override { return reachable_; }
+    // Away, the store shows nothing and drops writes; back, it posts an initial-sync notice
+    // without a key list, as the sync folder does.
+    void setReachable(bool reachable);
 
     const std::string& machine() const { return machine_; }
     const std::optional<std::string>& account() const { return account_; }
@@ -49,6 +53,7 @@ private:
     std::map<std::pair<std::optional<std::string>, std::string>, std::set<std::string>> pending_;
     int synchronizations_ = 0;
     bool overQuota_ = false;
+    bool reachable_ = true;
 };
 
 // Several computers sharing one store, driven by a test: it hands one machine's changes to

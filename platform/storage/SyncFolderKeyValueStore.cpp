@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace DewlightPlatform {
 
@@ -139,7 +140,7 @@ std::optional<std::string> SyncFolderKeyValueStore::keyOf(const std::string& nam
 }
 
 SyncFolderKeyValueStore::SyncFolderKeyValueStore(SyncFolder& folder, Quota quota, QObject* parent)
-    : KeyValueStore(parent), folder_(folder), quota_(quota) {
+    : KeyValueStore(parent), folder_(folder), quota_(quota), reachable_(reachable()) {
     removeStaleTemporaries();
     if (auto contents = scan())
         cache_ = std::move(*contents);
@@ -202,8 +203,10 @@ std::optional<QByteArray> SyncFolderKeyValueStore::data(const std::string& key) 
 }
 
 void SyncFolderKeyValueStore::set(const std::string& key, const QByteArray& data) {
-    if (!usable())
-        return; // offline: dropped
+    if (!usable()) {
+        dropped_ = true; // offline: written again when the folder is back
+        return;
+    }
     auto name = fileName(key);
     if (!name) {
         qCWarning(systemLog, "A key that is empty or too long for the sync folder was not stored");
@@ -234,28 +237,41 @@ void SyncFolderKeyValueStore::set(const std::string& key, const QByteArray& data
     }
     // Only the account's own sub-folder is ever made, never the sync folder itself.
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        qCWarning(systemLog, "Could not write to the sync folder: %s",
-                  FileResult::systemError(folder, errno).failure()->text().c_str());
+        writeFailed(*FileResult::systemError(folder, errno).failure());
         return;
     }
     if (const auto written = AtomicWrite::write(folder / *name, data); !written) {
-        qCWarning(systemLog, "Could not write to the sync folder: %s",
-                  written.failure()->text().c_str());
+        writeFailed(*written.failure());
         return;
     }
     overQuota_ = false;
     cache_[key] = data;
 }
 
+void SyncFolderKeyValueStore::writeFailed(const FileFailure& failure) {
+    qCWarning(systemLog, "Could not write to the sync folder: %s", failure.text().c_str());
+    // The folder may have gone (moved away, a share unmounted) without a watched file telling:
+    // it is looked at, and what was dropped is written again once it can be.
+    dropped_ = true;
+    folder_.scheduleRescan();
+}
+
 void SyncFolderKeyValueStore::remove(const std::string& key) {
-    if (!usable() || !cache_.contains(key))
+    if (!usable()) {
+        dropped_ = dropped_ || cache_.contains(key);
+        return;
+    }
+    if (!cache_.contains(key))
         return;
     auto name = fileName(key);
     if (name) {
+        const auto path = *folder_.accountFolder() / *name;
         std::error_code error;
-        std::filesystem::remove(*folder_.accountFolder() / *name, error);
-        if (error)
+        std::filesystem::remove(path, error);
+        if (error) {
+            writeFailed({path, error.message()});
             return;
+        }
     }
     cache_.erase(key);
     overQuota_ = false;
@@ -267,7 +283,19 @@ void SyncFolderKeyValueStore::postLater(KeyValueStoreChange change) {
         this, [this, change = std::move(change)] { emit externalChange(change); });
 }
 
+bool SyncFolderKeyValueStore::noteReachable() {
+    const bool now = reachable();
+    if (now == reachable_)
+        return false;
+    reachable_ = now;
+    emit reachableChanged();
+    return now;
+}
+
 void SyncFolderKeyValueStore::accountChanged() {
+    // Another account is announced as such, never as the folder coming back.
+    noteReachable();
+    dropped_ = false;
     auto before = std::move(cache_);
     cache_.clear();
     if (auto contents = scan())
@@ -284,6 +312,7 @@ void SyncFolderKeyValueStore::removeStaleTemporaries() {
 }
 
 void SyncFolderKeyValueStore::rescanned() {
+    const bool back = noteReachable();
     if (!usable())
         return; // offline: what we knew stays until the folder is back
     removeStaleTemporaries();
@@ -291,6 +320,15 @@ void SyncFolderKeyValueStore::rescanned() {
     if (!contents)
         return;
     auto changed = differingKeys(cache_, *contents);
+    const bool dropped = std::exchange(dropped_, false);
+    if (back || dropped) {
+        // What was counted meanwhile was dropped here: every writer writes again, and whatever
+        // the other computers wrote meanwhile is read.
+        cache_ = std::move(*contents);
+        emit externalChange(
+            KeyValueStoreChange::make(KeyValueStoreChangeReason::initialSync, std::nullopt));
+        return;
+    }
     if (changed.empty())
         return;
     cache_ = std::move(*contents);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/storage/FileResult.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/SyncFolder.h"
 
@@ -11,7 +12,10 @@ namespace DewlightPlatform {
 // The shared key-value store kept in the sync folder: one file per key in the current account's
 // sub-folder, read through an in-memory copy. Changes that the sync tool brings in are found by
 // the folder's looks and reported once, with the keys whose bytes really differ; this process's
-// own writes are already in the copy and so never come back as a notice. Temporary files that
+// own writes are already in the copy and so never come back as a notice. While the folder is away
+// (a dangling link, an unmounted share) writes are dropped; a write that fails has the folder
+// looked at again; when it can be written again, one initial-sync notice asks every writer to
+// write again. Temporary files that
 // interrupted writes left in the account's folder are removed when the store opens it and after
 // each look.
 class SyncFolderKeyValueStore final : public KeyValueStore {
@@ -31,6 +35,9 @@ public:
     void set(const std::string& key, const QByteArray& data) override;
     void remove(const std::string& key) override;
     void synchronize() override { folder_.scheduleRescan(); }
+    bool reachable() const override {
+        return folder_.availability() != SyncFolder::Availability::offline;
+    }
 
     void setQuota(Quota quota) { quota_ = quota; }
     bool overQuota() const { return overQuota_; }
@@ -52,11 +59,19 @@ private:
     void accountChanged();
     void rescanned();
     void postLater(KeyValueStoreChange change);
+    // Notes whether the folder can be reached now; true when it just came back.
+    bool noteReachable();
+    // Logs a write the folder refused, and looks at the folder again.
+    void writeFailed(const FileFailure& failure);
 
     SyncFolder& folder_;
     Quota quota_;
     Contents cache_;
     bool overQuota_ = false;
+    bool reachable_ = true;
+    // A write was dropped since the last look that could write: the next one that can asks
+    // every writer to write again.
+    bool dropped_ = false;
 };
 
 } // namespace DewlightPlatform

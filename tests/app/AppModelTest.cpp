@@ -247,6 +247,53 @@ TEST(AppModelLifecycle, WithoutASystemBusTheModelSaysSoAndStillReloads) {
     EXPECT_EQ(followUps(*harness.center), before + 1);
 }
 
+// The sync folder goes away (a moved folder, a dangling link, a share not mounted) while the app
+// runs: the glass and the setting changed meanwhile stay here, the privacy line says so, and both
+// are written as soon as the folder is back, without another drink.
+TEST(AppModelSync, WhatWasCountedWhileTheStoreWasAwayIsWrittenWhenItIsBack) {
+    ModelHarness::Options options;
+    options.account = "alice";
+    ModelHarness harness(options);
+    auto& model = harness.start();
+    harness.advanceTo(monday + 10 * hour);
+    ASSERT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::available);
+    auto& other = harness.hub.addMachine("other", "alice");
+    // The glasses the other computer reads from the shared store, and whether a key is there.
+    const auto otherDrinks = [&] {
+        harness.hub.deliver("this", "other");
+        DewlightPlatform::LocalUserDefaults defaults;
+        DewlightPlatform::LocalIdentityTokenSource tokens("alice");
+        DewlightPlatform::LocalFileSystem files;
+        DewlightStorage::AccountAuthority authority;
+        DewlightStorage::RozivPreferences preferences;
+        DewlightStorage::RozivData data({defaults, other, tokens, files}, authority, preferences);
+        return data.current().transaction().state().ledger.drinks().size();
+    };
+    const auto otherHas = [&](const std::string& suffix) {
+        const auto keys = other.keys();
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const std::string& key) { return key.ends_with(suffix); });
+    };
+
+    harness.store.setReachable(false);
+    EXPECT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::syncing) << "at once";
+    model.send(RozivViewAction::drinkGlass());
+    harness.settle();
+    model.settings().set(17 * 60, DewlightStorage::RozivPreferenceKey::end);
+    harness.settle();
+    EXPECT_EQ(model.panel().quarters, 4);
+    EXPECT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::syncing);
+    EXPECT_EQ(otherDrinks(), 0u);
+    EXPECT_FALSE(otherHas("syncedPreference.v1.end"));
+
+    harness.store.setReachable(true);
+    harness.settle();
+    EXPECT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::available);
+    EXPECT_EQ(otherDrinks(), 1u) << "the glass counted while away stayed on this computer";
+    EXPECT_TRUE(otherHas("syncedPreference.v1.end")) << "the setting changed while away";
+    EXPECT_EQ(model.panel().quarters, 4);
+}
+
 TEST(AppModelAccount, AnIdentityChangeResetsAndTheNewAccountWaitsForTheStore) {
     ModelHarness::Options options;
     options.account = "alice";

@@ -599,6 +599,8 @@ TEST_F(Scenario, AReminderReachesTheNotificationServerAndItsGlassActionRecords) 
 const QString inSyncFolder = QStringLiteral("Your glasses and settings stay in your sync folder.");
 const QString withoutSyncFolder =
     QStringLiteral("Without a sync folder, your data stays on this computer.");
+const QString syncFolderAway =
+    QStringLiteral("Your data stays on this computer while your sync folder connects.");
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -663,7 +665,7 @@ TEST_F(Scenario, ABrokenSyncFolderKeepsCountingAndLosesNothingOnceMended) {
     const Case cases[] = {
         {"the link dangles",
          [&] { return QFile::remove(link) && QFile::link(shared + QStringLiteral(".gone"), link); },
-         [&] { return QFile::remove(link) && QFile::link(shared, link); }, inSyncFolder, true},
+         [&] { return QFile::remove(link) && QFile::link(shared, link); }, syncFolderAway, true},
         {"the folder cannot be read",
          [&] {
              // The owner cannot list a folder without its read and search bits; the superuser
@@ -678,7 +680,7 @@ TEST_F(Scenario, ABrokenSyncFolderKeepsCountingAndLosesNothingOnceMended) {
              return QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ExeOwner);
          },
-         inSyncFolder, true},
+         syncFolderAway, true},
         {"the account file is empty", [&] { return writeFile(token, {}); },
          [&] { return writeFile(token, "reader@example.org\n"); }, withoutSyncFolder, false},
         {"the account file is garbage", [&] { return writeFile(token, garbage); },
@@ -809,6 +811,11 @@ private:
     QString sides_[2];
     std::map<QString, QByteArray> known_;
     QTimer timer_;
+
+public:
+    // A sync tool stopped copies nothing, and never takes a folder gone away for files deleted.
+    void stop() { timer_.stop(); }
+    void start() { timer_.start(); }
 };
 
 // The command blocks of the README's "Sync between computers" section, in order: what a person
@@ -994,6 +1001,65 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
     current = &one;
     EXPECT_TRUE(panelShows(one, inSyncFolder, budget->leftMs(20000)))
         << desktop->describe(one.pid()).toStdString();
+}
+
+// 5b. The sync folder goes away on the second computer while both run (its sync tool stopped, the
+// folder moved, so the link dangles): a glass counted there meanwhile stays there, and the panel
+// says the data waits for the folder. When the folder is back, the other computer counts that
+// glass within a few seconds, without any further drink.
+TEST_F(Scenario, AGlassCountedWhileTheSyncFolderIsAwayReachesTheOtherComputerWhenItIsBack) {
+    budget.emplace(200s);
+    const QStringList steps = readmeSyncSteps();
+    ASSERT_EQ(steps.size(), 2);
+    ASSERT_TRUE(desktop->startNotificationServer());
+    const Home homes[] = {desktop->newHome(QStringLiteral("one")),
+                          desktop->newHome(QStringLiteral("two"))};
+    for (const Home& home : homes) {
+        const QString failed = runInHome(*desktop, home, steps[0]);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    }
+    const QString failed = runInHome(*desktop, homes[0], steps[1]);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const QString tool[] = {QDir(homes[0].syncFolder()).canonicalPath(),
+                            QDir(homes[1].syncFolder()).canonicalPath()};
+    CopyLoop loop(tool[0], tool[1]);
+    loop.pass(); // the account file reaches the second computer before it starts
+    const QString error = desktop->startSecondBus();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    App& one = newApp(homes[0]);
+    App& two = newApp(homes[1], {}, true);
+    for (App* app : {&one, &two}) {
+        app->besideOthers();
+        launch(*app);
+        ASSERT_NO_FATAL_FAILURE(walkWelcome(*app, app == &one ? QStringLiteral("All set!")
+                                                              : QStringLiteral("Open Settings")));
+        EXPECT_TRUE(panelShows(*app, inSyncFolder, budget->leftMs(20000)))
+            << desktop->describe(app->pid()).toStdString();
+    }
+
+    // The second computer's sync tool stops and its folder moves away.
+    loop.stop();
+    const QString away = homes[1].path(QStringLiteral("Sync.away"));
+    ASSERT_TRUE(QDir().rename(homes[1].path(QStringLiteral("Sync")), away));
+    // No watched file tells of a folder moved above the link: the glass's write finds it gone.
+    ASSERT_NO_FATAL_FAILURE(inPanel(two, {QStringLiteral("g")}));
+    EXPECT_EQ(panelQuarters(two, 4, budget->leftMs(10000)), 4)
+        << desktop->describe(two.pid()).toStdString();
+    EXPECT_TRUE(panelShows(two, syncFolderAway, budget->leftMs(20000)))
+        << desktop->describe(two.pid()).toStdString();
+
+    // Back, and the tool copies again: the glass reaches the first computer by itself.
+    ASSERT_TRUE(QDir().rename(away, homes[1].path(QStringLiteral("Sync"))));
+    loop.start();
+    EXPECT_TRUE(panelShows(two, inSyncFolder, budget->leftMs(20000)))
+        << desktop->describe(two.pid()).toStdString();
+    current = &one;
+    QElapsedTimer reaching;
+    reaching.start();
+    EXPECT_EQ(panelQuarters(one, 4, budget->leftMs(20000)), 4)
+        << "the glass counted while the folder was away stayed behind\n"
+        << desktop->describe(one.pid()).toStdString();
+    EXPECT_LE(reaching.elapsed(), 5000) << "the glass arrived late";
 }
 
 // Under a Wayland compositor (weston, headless) without a tray: after the wait for a host the

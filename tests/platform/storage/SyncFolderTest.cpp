@@ -2,6 +2,7 @@
 #include "platform/runtime/EventLoop.h"
 #include "platform/storage/SyncFolderIdentityTokenSource.h"
 #include "platform/storage/SyncFolderKeyValueStore.h"
+#include "tests/support/WarningLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -204,13 +205,18 @@ TEST_F(SyncFolderTest, AnEmptyKeyIsNeverStored) {
 
 TEST_F(SyncFolderTest, AnUnreachableFolderIsOfflineNotASignOut) {
     Machine a(sync, clock), b(sync, clock);
+    int reachabilityChanges = 0;
+    QObject::connect(&b.store, &KeyValueStore::reachableChanged, [&] { ++reachabilityChanges; });
     a.store.set("k", "v");
     b.folder.rescan();
     b.notices.clear();
+    EXPECT_TRUE(b.store.reachable());
 
     fs::rename(shared, base / "unmounted");
     b.folder.rescan();
     EXPECT_EQ(b.folder.availability(), SyncFolder::Availability::offline);
+    EXPECT_FALSE(b.store.reachable());
+    EXPECT_EQ(reachabilityChanges, 1);
     EXPECT_TRUE(b.store.keys().empty());
     EXPECT_FALSE(b.store.data("k"));
     b.store.set("dropped", "x");
@@ -223,10 +229,48 @@ TEST_F(SyncFolderTest, AnUnreachableFolderIsOfflineNotASignOut) {
     a.store.set("k", "changed meanwhile");
     b.folder.rescan();
     EXPECT_EQ(b.folder.availability(), SyncFolder::Availability::online);
+    EXPECT_TRUE(b.store.reachable());
+    EXPECT_EQ(reachabilityChanges, 2);
     EXPECT_EQ(b.store.data("k"), QByteArray("changed meanwhile"));
+    // Back: one notice without a key list, so that every writer writes what was dropped.
     ASSERT_EQ(b.notices.size(), 1u);
-    EXPECT_EQ(b.notices[0].keyList(), Keys{"k"});
+    EXPECT_EQ(b.notices[0].integerReason(),
+              static_cast<std::int64_t>(KeyValueStoreChangeReason::initialSync));
+    EXPECT_FALSE(b.notices[0].keyList());
     EXPECT_FALSE(b.store.data("dropped"));
+    b.store.set("dropped", "x");
+    EXPECT_EQ(a.store.data("dropped"), std::nullopt) << "a's copy waits for its look";
+    a.folder.rescan();
+    EXPECT_EQ(a.store.data("dropped"), QByteArray("x"));
+
+    b.folder.rescan();
+    EXPECT_EQ(b.notices.size(), 1u) << "only the return is announced";
+}
+
+// The sync tool's folder moved away above the linked folder: no watched file tells, but the first
+// write that fails has the folder looked at, and once it is back the dropped write is asked for.
+TEST_F(SyncFolderTest, AWriteThatFailsFindsTheFolderGoneAndAsksAgainOnceItIsBack) {
+    Machine b(sync, clock);
+    b.store.set("k", "v");
+    const fs::path tool = shared.parent_path();
+    fs::rename(tool, base / "moved away");
+    {
+        DewlightTest::WarningLog log;
+        b.store.set("k", "counted while away");
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(log.lines[0].starts_with(
+            "dewlight.system: Could not write to the sync folder: " + (sync / "").string()))
+            << log.lines[0];
+    }
+    EXPECT_TRUE(waitUntil([&] { return !b.store.reachable(); }));
+    EXPECT_TRUE(b.notices.empty());
+
+    fs::rename(base / "moved away", tool);
+    EXPECT_TRUE(waitUntil([&] { return !b.notices.empty(); }));
+    ASSERT_EQ(b.notices.size(), 1u);
+    EXPECT_EQ(b.notices[0].integerReason(),
+              static_cast<std::int64_t>(KeyValueStoreChangeReason::initialSync));
+    EXPECT_TRUE(b.store.reachable());
 }
 
 TEST_F(SyncFolderTest, AnEmptiedMountPointIsOffline) {
