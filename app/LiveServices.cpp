@@ -31,6 +31,9 @@ public:
     void unregisterItem() override {}
 };
 
+// In this computer's defaults: the sync folder's token when it was last seen.
+constexpr const char* lastSyncTokenKey = "syncFolder.lastToken";
+
 std::unique_ptr<DewlightPlatform::LoginItemService> loginService() {
     if (auto service = DewlightPlatform::AutostartLoginService::forProcess())
         return std::make_unique<DewlightPlatform::AutostartLoginService>(std::move(*service));
@@ -45,7 +48,8 @@ LiveServices::LiveServices(QApplication& application, DewlightPlatform::Clock& c
                            const ui::Environment& environment)
     : preferencesWindow(clock, environment), welcomeStepsWindow(clock, environment), clock_(clock),
       defaults_(*paths.defaultsFile), files_(paths.dataFolder),
-      syncFolder_(paths.syncFolder.value_or(std::filesystem::path()), clock_),
+      syncFolder_(paths.syncFolder.value_or(std::filesystem::path()), clock_,
+                  {.lastToken = defaults_.text(lastSyncTokenKey)}),
       cloudStore_(syncFolder_), tokens_(syncFolder_),
       events_(application, {.systemBus = QDBusConnection::systemBus()}), termination_(application),
       systemBusConnected_(QDBusConnection::systemBus().isConnected()),
@@ -57,6 +61,19 @@ LiveServices::LiveServices(QApplication& application, DewlightPlatform::Clock& c
       localizer_(std::move(texts)), loginItem_(loginService()),
       windowCloser_(preferencesWindow, welcomeStepsWindow) {
     reportIdentityChanges(tokens_, events_);
+    // The account stays the same over a start with the sync folder away: the next run starts
+    // from the token last seen, never from this computer's own set.
+    const auto rememberToken = [this] {
+        if (syncFolder_.availability() == DewlightPlatform::SyncFolder::Availability::offline)
+            return;
+        if (const auto& token = syncFolder_.token())
+            defaults_.setText(lastSyncTokenKey, *token);
+        else
+            defaults_.remove(lastSyncTokenKey);
+    };
+    rememberToken();
+    QObject::connect(&syncFolder_, &DewlightPlatform::SyncFolder::tokenChanged, &syncFolder_,
+                     rememberToken);
 }
 
 LiveServices::~LiveServices() = default;

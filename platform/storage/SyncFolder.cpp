@@ -7,6 +7,7 @@
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <system_error>
+#include <utility>
 
 namespace DewlightPlatform {
 
@@ -95,10 +96,11 @@ constexpr std::uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
 SyncFolder::SyncFolder(std::filesystem::path root, Clock& clock, Options options, QObject* parent)
     : QObject(parent), root_(std::move(root)), files_([this](std::uint32_t) { scheduleRescan(); }),
-      clock_(clock), options_(options) {
-    auto first = look(root_, false);
+      clock_(clock), options_(std::move(options)) {
+    auto first = look(root_, options_.lastToken.has_value());
     availability_ = first.availability;
-    token_ = first.token;
+    // Away at the start is offline, not a sign-out: the account of the last run stays.
+    token_ = first.availability == Availability::offline ? options_.lastToken : first.token;
     watch();
 }
 

@@ -34,6 +34,9 @@ public:
         // Only on a network or FUSE mount.
         int rescanIntervalMs = 120'000;
         int debounceMs = 250;
+        // The token the folder named when it was last seen, in an earlier run: a folder that is
+        // away at the start keeps it, as one that goes away while running does.
+        std::optional<std::string> lastToken = std::nullopt;
     };
 
     // The delay before a look and the slow period count on `clock`, which outlives the folder.

@@ -1006,7 +1006,8 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
 // 5b. The sync folder goes away on the second computer while both run (its sync tool stopped, the
 // folder moved, so the link dangles): a glass counted there meanwhile stays there, and the panel
 // says the data waits for the folder. When the folder is back, the other computer counts that
-// glass within a few seconds, without any further drink.
+// glass within a few seconds, without any further drink. The same after a start with the folder
+// away: the computer stays in the account.
 TEST_F(Scenario, AGlassCountedWhileTheSyncFolderIsAwayReachesTheOtherComputerWhenItIsBack) {
     budget.emplace(200s);
     const QStringList steps = readmeSyncSteps();
@@ -1060,6 +1061,33 @@ TEST_F(Scenario, AGlassCountedWhileTheSyncFolderIsAwayReachesTheOtherComputerWhe
         << "the glass counted while the folder was away stayed behind\n"
         << desktop->describe(one.pid()).toStdString();
     EXPECT_LE(reaching.elapsed(), 5000) << "the glass arrived late";
+
+    // The second computer starts again with its folder away: it stays in the account, offline,
+    // and what it counts meanwhile reaches the first computer once the folder is back.
+    ASSERT_TRUE(two.quit());
+    loop.stop();
+    ASSERT_TRUE(QDir().rename(homes[1].path(QStringLiteral("Sync")), away));
+    App& again = newApp(homes[1], {}, true);
+    again.besideOthers();
+    ASSERT_NO_FATAL_FAILURE(launch(again));
+    EXPECT_TRUE(panelShows(again, syncFolderAway, budget->leftMs(20000)))
+        << desktop->describe(again.pid()).toStdString();
+    EXPECT_EQ(panelQuarters(again, 4, budget->leftMs(10000)), 4)
+        << "started with the folder away, it left the account\n"
+        << desktop->describe(again.pid()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(inPanel(again, {QStringLiteral("g")}));
+    EXPECT_EQ(panelQuarters(again, 8, budget->leftMs(10000)), 8)
+        << desktop->describe(again.pid()).toStdString();
+    ASSERT_TRUE(QDir().rename(away, homes[1].path(QStringLiteral("Sync"))));
+    loop.start();
+    EXPECT_TRUE(panelShows(again, inSyncFolder, budget->leftMs(20000)))
+        << desktop->describe(again.pid()).toStdString();
+    EXPECT_EQ(panelQuarters(again, 8, budget->leftMs(10000)), 8)
+        << "the glass counted at the start dropped out of view\n"
+        << desktop->describe(again.pid()).toStdString();
+    current = &one;
+    EXPECT_EQ(panelQuarters(one, 8, budget->leftMs(10000)), 8)
+        << desktop->describe(one.pid()).toStdString();
 }
 
 // Under a Wayland compositor (weston, headless) without a tray: after the wait for a host the

@@ -273,6 +273,35 @@ TEST_F(SyncFolderTest, AWriteThatFailsFindsTheFolderGoneAndAsksAgainOnceItIsBack
     EXPECT_TRUE(b.store.reachable());
 }
 
+// Away at the start (a dangling link, a share not mounted yet): the token of the last run stays,
+// as when the folder goes away while running, until the folder tells otherwise.
+TEST_F(SyncFolderTest, AFolderAwayAtTheStartKeepsTheLastRunsToken) {
+    fs::rename(shared, base / "unmounted");
+    SyncFolder withLast(sync, clock, {.debounceMs = debounceMs, .lastToken = "alice"});
+    SyncFolder without(sync, clock, {.debounceMs = debounceMs});
+    int changes = 0;
+    QObject::connect(&withLast, &SyncFolder::tokenChanged, [&] { ++changes; });
+    EXPECT_EQ(withLast.availability(), SyncFolder::Availability::offline);
+    EXPECT_EQ(withLast.token(), "alice");
+    EXPECT_EQ(without.availability(), SyncFolder::Availability::offline);
+    EXPECT_EQ(without.token(), std::nullopt);
+
+    fs::rename(base / "unmounted", shared);
+    withLast.rescan();
+    EXPECT_EQ(withLast.availability(), SyncFolder::Availability::online);
+    EXPECT_EQ(withLast.token(), "alice");
+    EXPECT_EQ(changes, 0) << "the same account";
+
+    writeRaw(shared / "account", "bob\n");
+    withLast.rescan();
+    EXPECT_EQ(withLast.token(), "bob");
+    EXPECT_EQ(changes, 1);
+
+    // A folder that is there names its own token, whatever the last run saw.
+    SyncFolder present(sync, clock, {.debounceMs = debounceMs, .lastToken = "alice"});
+    EXPECT_EQ(present.token(), "bob");
+}
+
 TEST_F(SyncFolderTest, AnEmptiedMountPointIsOffline) {
     Machine a(sync, clock);
     a.store.set("k", "v");
