@@ -40,16 +40,24 @@ void JsonCodec<DrinkRecord>::encode(JsonWriter& out, const DrinkRecord& record) 
     out.endObject();
 }
 
-DrinkRecord JsonCodec<DrinkRecord>::decode(const JsonValue& json) {
-    auto id = Json::field<Identity<DrinkTag>>(json, "id");
-    auto group = Json::field<Identity<ClickGroupTag>>(json, "group");
-    auto writer = Json::field<Identity<WriterTag>>(json, "writer");
-    const auto workday = Json::field<WorkdayID>(json, "workday");
-    const auto kind = Json::field<DrinkKind>(json, "kind");
-    const auto timestamp = Json::field<Date>(json, "timestamp");
-    const auto writerSequence = Json::field<std::uint64_t>(json, "writerSequence");
-    return DrinkRecord(std::move(id), std::move(group), std::move(writer), workday, kind, timestamp,
-                       writerSequence);
+DrinkRecord JsonCodec<DrinkRecord>::decode(JsonReader& in) {
+    Json::Field<Identity<DrinkTag>> id("id");
+    Json::Field<Identity<ClickGroupTag>> group("group");
+    Json::Field<Identity<WriterTag>> writer("writer");
+    Json::Field<WorkdayID> workday("workday");
+    Json::Field<DrinkKind> kind("kind");
+    Json::Field<Date> timestamp("timestamp");
+    Json::Field<std::uint64_t> writerSequence("writerSequence");
+    Json::readObject(in, id, group, writer, workday, kind, timestamp, writerSequence);
+    auto idValue = id.take();
+    auto groupValue = group.take();
+    auto writerValue = writer.take();
+    const auto workdayValue = workday.take();
+    const auto kindValue = kind.take();
+    const auto timestampValue = timestamp.take();
+    const auto sequenceValue = writerSequence.take();
+    return DrinkRecord(std::move(idValue), std::move(groupValue), std::move(writerValue),
+                       workdayValue, kindValue, timestampValue, sequenceValue);
 }
 
 } // namespace DewlightPlatform

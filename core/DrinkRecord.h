@@ -46,31 +46,11 @@ private:
     std::uint64_t writerSequence_;
 };
 
-namespace Json {
-// The records that Json::decodeText read straight from the text for the placeholder `json`
-// stands for; none for any other value. Each placeholder hands its records over once.
-std::vector<DrinkRecord>* takeStreamedDrinks(const JsonValue& json);
-} // namespace Json
-
 } // namespace DewlightCore
 
 // {"id", "group", "writer", "workday", "kind", "timestamp", "writerSequence"}, all required,
 // read in this order; then the record's own checks.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::DrinkRecord> {
     static void encode(JsonWriter& out, const DewlightCore::DrinkRecord& record);
-    static DewlightCore::DrinkRecord decode(const JsonValue& json);
-};
-
-// An array of records, as any vector; a placeholder of Json::decodeText gives its records.
-template <> struct DewlightPlatform::JsonCodec<std::vector<DewlightCore::DrinkRecord>> {
-    using Records = std::vector<DewlightCore::DrinkRecord>;
-
-    static void encode(JsonWriter& out, const Records& records) {
-        JsonVectorCodec<DewlightCore::DrinkRecord>::encode(out, records);
-    }
-    static Records decode(const JsonValue& json) {
-        if (auto* streamed = DewlightCore::Json::takeStreamedDrinks(json))
-            return std::move(*streamed);
-        return JsonVectorCodec<DewlightCore::DrinkRecord>::decode(json);
-    }
+    static DewlightCore::DrinkRecord decode(JsonReader& in);
 };

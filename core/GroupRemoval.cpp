@@ -14,10 +14,12 @@ void JsonCodec<GroupRemoval>::encode(JsonWriter& out, const GroupRemoval& remova
     out.endObject();
 }
 
-GroupRemoval JsonCodec<GroupRemoval>::decode(const JsonValue& json) {
-    auto group = Json::field<Identity<ClickGroupTag>>(json, "group");
-    const auto workday = Json::field<WorkdayID>(json, "workday");
-    return GroupRemoval{std::move(group), workday};
+GroupRemoval JsonCodec<GroupRemoval>::decode(JsonReader& in) {
+    Json::Field<Identity<ClickGroupTag>> group("group");
+    Json::Field<WorkdayID> workday("workday");
+    Json::readObject(in, group, workday);
+    auto groupValue = group.take();
+    return GroupRemoval{std::move(groupValue), workday.take()};
 }
 
 } // namespace DewlightPlatform

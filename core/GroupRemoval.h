@@ -26,5 +26,5 @@ struct GroupRemoval { // NOLINT(cppcoreguidelines-pro-type-member-init)
 // {"group": identity, "workday": day number}, read in this order.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::GroupRemoval> {
     static void encode(JsonWriter& out, const DewlightCore::GroupRemoval& removal);
-    static DewlightCore::GroupRemoval decode(const JsonValue& json);
+    static DewlightCore::GroupRemoval decode(JsonReader& in);
 };

@@ -127,13 +127,18 @@ void JsonCodec<HydrationLedger>::encode(JsonWriter& out, const HydrationLedger& 
     out.endObject();
 }
 
-HydrationLedger JsonCodec<HydrationLedger>::decode(const JsonValue& json) {
-    HydrationLedger ledger(HydrationLedger::Unvalidated{},
-                           Json::field<ResetGeneration>(json, "generation"));
-    ledger.drinks_ = Json::field<std::vector<DrinkRecord>>(json, "drinks");
-    ledger.removedGroups_ = Json::field<std::set<GroupRemoval>>(json, "removedGroups");
-    ledger.discardedThrough_ = Json::fieldIfPresent<WorkdayID>(json, "discardedThrough");
-    ledger.shownMoments_ = Json::field<std::set<ShownMoment>>(json, "shownMoments");
+HydrationLedger JsonCodec<HydrationLedger>::decode(JsonReader& in) {
+    Json::Field<ResetGeneration> generation("generation");
+    Json::Field<std::vector<DrinkRecord>> drinks("drinks");
+    Json::Field<std::set<GroupRemoval>> removedGroups("removedGroups");
+    Json::Field<std::optional<WorkdayID>> discardedThrough("discardedThrough");
+    Json::Field<std::set<ShownMoment>> shownMoments("shownMoments");
+    Json::readObject(in, generation, drinks, removedGroups, discardedThrough, shownMoments);
+    HydrationLedger ledger(HydrationLedger::Unvalidated{}, generation.take());
+    ledger.drinks_ = drinks.take();
+    ledger.removedGroups_ = removedGroups.take();
+    ledger.discardedThrough_ = discardedThrough.take();
+    ledger.shownMoments_ = shownMoments.take();
     ledger.validateInPlace();
     return ledger;
 }

@@ -115,5 +115,5 @@ private:
 // null when read; the two sets are written sorted; other keys are ignored.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::HydrationLedger> {
     static void encode(JsonWriter& out, const DewlightCore::HydrationLedger& ledger);
-    static DewlightCore::HydrationLedger decode(const JsonValue& json);
+    static DewlightCore::HydrationLedger decode(JsonReader& in);
 };

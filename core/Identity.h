@@ -80,9 +80,7 @@ template <class Tag> struct DewlightPlatform::JsonCodec<DewlightCore::Identity<T
     static void encode(JsonWriter& out, const Identity& identity) {
         out.string(identity.rawValue());
     }
-    static Identity decode(const JsonValue& json) {
-        return Identity(Json::decode<std::string>(json));
-    }
+    static Identity decode(JsonReader& in) { return Identity(in.string()); }
 };
 
 template <class Tag> struct std::hash<DewlightCore::Identity<Tag>> {

@@ -9,8 +9,9 @@ namespace DewlightCore {
 
 using DewlightPlatform::DecodingError;
 using DewlightPlatform::JsonCodec;
+using DewlightPlatform::JsonReader;
 using DewlightPlatform::JsonValue;
-using DewlightPlatform::JsonVectorCodec;
+using DewlightPlatform::JsonWriter;
 
 namespace Json {
 using namespace DewlightPlatform::Json;

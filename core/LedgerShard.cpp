@@ -64,13 +64,21 @@ void JsonCodec<LedgerShard>::encode(JsonWriter& out, const LedgerShard& shard) {
     out.endObject();
 }
 
-LedgerShard JsonCodec<LedgerShard>::decode(const JsonValue& json) {
-    auto generation = Json::field<ResetGeneration>(json, "generation");
-    const auto workday = Json::field<WorkdayID>(json, "workday");
-    auto writer = Json::field<Identity<WriterTag>>(json, "writer");
-    auto drinks = Json::field<std::vector<DrinkRecord>>(json, "drinks");
-    auto removedGroups = Json::field<std::set<GroupRemoval>>(json, "removedGroups");
-    auto shownMoments = Json::field<std::set<ShownMoment>>(json, "shownMoments");
+LedgerShard JsonCodec<LedgerShard>::decode(JsonReader& in) {
+    Json::Field<ResetGeneration> generationField("generation");
+    Json::Field<WorkdayID> workdayField("workday");
+    Json::Field<Identity<WriterTag>> writerField("writer");
+    Json::Field<std::vector<DrinkRecord>> drinksField("drinks");
+    Json::Field<std::set<GroupRemoval>> removedGroupsField("removedGroups");
+    Json::Field<std::set<ShownMoment>> shownMomentsField("shownMoments");
+    Json::readObject(in, generationField, workdayField, writerField, drinksField,
+                     removedGroupsField, shownMomentsField);
+    auto generation = generationField.take();
+    const auto workday = workdayField.take();
+    auto writer = writerField.take();
+    auto drinks = drinksField.take();
+    auto removedGroups = removedGroupsField.take();
+    auto shownMoments = shownMomentsField.take();
     LedgerShard shard(std::move(generation), workday, std::move(writer), std::move(drinks),
                       std::move(removedGroups), std::move(shownMoments));
     shard.validatedLedger();

@@ -55,5 +55,5 @@ private:
 // writer and forms a valid ledger.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::LedgerShard> {
     static void encode(JsonWriter& out, const DewlightCore::LedgerShard& shard);
-    static DewlightCore::LedgerShard decode(const JsonValue& json);
+    static DewlightCore::LedgerShard decode(JsonReader& in);
 };

@@ -62,8 +62,8 @@ template <DewlightCore::RawEnum E> struct JsonCodec<E> {
     static void encode(JsonWriter& out, E value) {
         Json::encode(out, Stored(DewlightCore::rawValue(value)));
     }
-    static E decode(const JsonValue& json) {
-        const auto raw = Json::decode<Stored>(json);
+    static E decode(JsonReader& in) {
+        const auto raw = Json::decode<Stored>(in);
         if (const auto value = DewlightCore::fromRawValue<E>(Raw(raw)))
             return *value;
         if constexpr (std::is_same_v<Stored, std::string>)

@@ -43,13 +43,20 @@ void JsonCodec<ReminderPayload>::encode(JsonWriter& out, const ReminderPayload& 
     out.endObject();
 }
 
-ReminderPayload JsonCodec<ReminderPayload>::decode(const JsonValue& json) {
-    // One statement per key: the keys are read, and fail, in their documented order.
-    auto account = Json::field<Identity<AccountTag>>(json, "account");
-    auto generation = Json::field<ResetGeneration>(json, "generation");
-    auto workday = Json::field<WorkdayID>(json, "workday");
-    auto reminder = Json::field<Identity<ReminderTag>>(json, "reminder");
-    auto scheduledAt = Json::field<double>(json, "scheduledAt");
+ReminderPayload JsonCodec<ReminderPayload>::decode(JsonReader& in) {
+    Json::Field<Identity<AccountTag>> accountField("account");
+    Json::Field<ResetGeneration> generationField("generation");
+    Json::Field<WorkdayID> workdayField("workday");
+    Json::Field<Identity<ReminderTag>> reminderField("reminder");
+    Json::Field<double> scheduledAtField("scheduledAt");
+    Json::readObject(in, accountField, generationField, workdayField, reminderField,
+                     scheduledAtField);
+    // One statement per key: the keys fail in their documented order.
+    auto account = accountField.take();
+    auto generation = generationField.take();
+    auto workday = workdayField.take();
+    auto reminder = reminderField.take();
+    auto scheduledAt = scheduledAtField.take();
     return ReminderPayload(std::move(account), std::move(generation), workday, std::move(reminder),
                            scheduledAt);
 }

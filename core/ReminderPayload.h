@@ -46,5 +46,5 @@ private:
 // order, then the payload's own checks; other keys are ignored.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::ReminderPayload> {
     static void encode(JsonWriter& out, const DewlightCore::ReminderPayload& payload);
-    static DewlightCore::ReminderPayload decode(const JsonValue& json);
+    static DewlightCore::ReminderPayload decode(JsonReader& in);
 };

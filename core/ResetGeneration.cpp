@@ -24,9 +24,12 @@ void JsonCodec<ResetGeneration>::encode(JsonWriter& out, const ResetGeneration& 
     out.endObject();
 }
 
-ResetGeneration JsonCodec<ResetGeneration>::decode(const JsonValue& json) {
-    auto counter = Json::field<std::uint64_t>(json, "counter");
-    return ResetGeneration(counter, Json::field<Identity<WriterTag>>(json, "writer"));
+ResetGeneration JsonCodec<ResetGeneration>::decode(JsonReader& in) {
+    Json::Field<std::uint64_t> counter("counter");
+    Json::Field<Identity<WriterTag>> writer("writer");
+    Json::readObject(in, counter, writer);
+    const auto counterValue = counter.take();
+    return ResetGeneration(counterValue, writer.take());
 }
 
 } // namespace DewlightPlatform

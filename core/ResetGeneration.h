@@ -38,7 +38,7 @@ private:
 // {"counter": unsigned integer, "writer": identity}
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::ResetGeneration> {
     static void encode(JsonWriter& out, const DewlightCore::ResetGeneration& generation);
-    static DewlightCore::ResetGeneration decode(const JsonValue& json);
+    static DewlightCore::ResetGeneration decode(JsonReader& in);
 };
 
 template <> struct std::hash<DewlightCore::ResetGeneration> {

@@ -45,15 +45,24 @@ void JsonCodec<RozivSettings>::encode(JsonWriter& out, const RozivSettings& sett
     out.endObject();
 }
 
-RozivSettings JsonCodec<RozivSettings>::decode(const JsonValue& json) {
-    // Every key is read, in this order, before the bounds are checked.
-    const auto remindersEnabled = Json::field<bool>(json, "remindersEnabled");
-    auto weekdays = Json::field<std::set<Weekday>>(json, "weekdays");
-    const auto startMinute = Json::field<std::int64_t>(json, "startMinute");
-    const auto endMinute = Json::field<std::int64_t>(json, "endMinute");
-    const auto cupVolume = Json::field<CupVolume>(json, "cupVolume");
-    const auto interval = Json::field<ReminderInterval>(json, "interval");
-    const auto openAtLogin = Json::field<bool>(json, "openAtLogin");
+RozivSettings JsonCodec<RozivSettings>::decode(JsonReader& in) {
+    Json::Field<bool> remindersEnabledField("remindersEnabled");
+    Json::Field<std::set<Weekday>> weekdaysField("weekdays");
+    Json::Field<std::int64_t> startMinuteField("startMinute");
+    Json::Field<std::int64_t> endMinuteField("endMinute");
+    Json::Field<CupVolume> cupVolumeField("cupVolume");
+    Json::Field<ReminderInterval> intervalField("interval");
+    Json::Field<bool> openAtLoginField("openAtLogin");
+    Json::readObject(in, remindersEnabledField, weekdaysField, startMinuteField, endMinuteField,
+                     cupVolumeField, intervalField, openAtLoginField);
+    // Every key is taken, in this order, before the bounds are checked.
+    const auto remindersEnabled = remindersEnabledField.take();
+    auto weekdays = weekdaysField.take();
+    const auto startMinute = startMinuteField.take();
+    const auto endMinute = endMinuteField.take();
+    const auto cupVolume = cupVolumeField.take();
+    const auto interval = intervalField.take();
+    const auto openAtLogin = openAtLoginField.take();
     return RozivSettings(remindersEnabled, std::move(weekdays), startMinute, endMinute, cupVolume,
                          interval, openAtLogin);
 }

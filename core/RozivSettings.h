@@ -56,5 +56,5 @@ private:
 // "openAtLogin"}, all required; weekdays as a sorted array of raw values.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::RozivSettings> {
     static void encode(JsonWriter& out, const DewlightCore::RozivSettings& settings);
-    static DewlightCore::RozivSettings decode(const JsonValue& json);
+    static DewlightCore::RozivSettings decode(JsonReader& in);
 };

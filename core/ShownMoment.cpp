@@ -12,10 +12,12 @@ void JsonCodec<ShownMoment>::encode(JsonWriter& out, const ShownMoment& shown) {
     out.endObject();
 }
 
-ShownMoment JsonCodec<ShownMoment>::decode(const JsonValue& json) {
-    const auto workday = Json::field<WorkdayID>(json, "workday");
-    const auto moment = Json::field<PanelMoment>(json, "moment");
-    return ShownMoment{workday, moment};
+ShownMoment JsonCodec<ShownMoment>::decode(JsonReader& in) {
+    Json::Field<WorkdayID> workday("workday");
+    Json::Field<PanelMoment> moment("moment");
+    Json::readObject(in, workday, moment);
+    const auto workdayValue = workday.take();
+    return ShownMoment{workdayValue, moment.take()};
 }
 
 } // namespace DewlightPlatform

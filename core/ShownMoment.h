@@ -24,5 +24,5 @@ struct ShownMoment {
 // {"workday": day number, "moment": raw text}, read in this order.
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::ShownMoment> {
     static void encode(JsonWriter& out, const DewlightCore::ShownMoment& shown);
-    static DewlightCore::ShownMoment decode(const JsonValue& json);
+    static DewlightCore::ShownMoment decode(JsonReader& in);
 };

@@ -36,10 +36,13 @@ template <class T> struct DewlightPlatform::JsonCodec<DewlightCore::Versioned<T>
         out.field("value", versioned.value());
         out.endObject();
     }
-    static Versioned decode(const JsonValue& json) {
-        const auto found = Json::field<std::int64_t>(json, "version");
-        if (found != Versioned::version)
-            throw DewlightCore::DomainError::unsupportedVersion(found);
-        return Versioned(Json::field<T>(json, "value"));
+    static Versioned decode(JsonReader& in) {
+        Json::Field<std::int64_t> found("version");
+        Json::Field<T> value("value");
+        Json::readObject(in, found, value);
+        const auto version = found.take();
+        if (version != Versioned::version)
+            throw DewlightCore::DomainError::unsupportedVersion(version);
+        return Versioned(value.take());
     }
 };

@@ -25,11 +25,14 @@ void JsonCodec<Workday>::encode(JsonWriter& out, const Workday& workday) {
     out.endObject();
 }
 
-Workday JsonCodec<Workday>::decode(const JsonValue& json) {
-    const auto start = Json::field<double>(json, "start");
-    const auto end = Json::field<double>(json, "end");
-    const auto id = Json::field<WorkdayID>(json, "id");
-    return Workday(id, start, end);
+Workday JsonCodec<Workday>::decode(JsonReader& in) {
+    Json::Field<WorkdayID> id("id");
+    Json::Field<double> start("start");
+    Json::Field<double> end("end");
+    Json::readObject(in, id, start, end);
+    const auto startValue = start.take();
+    const auto endValue = end.take();
+    return Workday(id.take(), startValue, endValue);
 }
 
 } // namespace DewlightPlatform

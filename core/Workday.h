@@ -36,5 +36,5 @@ private:
 // {"id": day number, "start": date, "end": date}
 template <> struct DewlightPlatform::JsonCodec<DewlightCore::Workday> {
     static void encode(JsonWriter& out, const DewlightCore::Workday& workday);
-    static DewlightCore::Workday decode(const JsonValue& json);
+    static DewlightCore::Workday decode(JsonReader& in);
 };

@@ -33,7 +33,7 @@ template <> struct DewlightPlatform::JsonCodec<DewlightCore::WorkdayID> {
     using WorkdayID = DewlightCore::WorkdayID;
 
     static void encode(JsonWriter& out, const WorkdayID& id) { out.number(id.civilDate()); }
-    static WorkdayID decode(const JsonValue& json) { return WorkdayID(Json::decode<double>(json)); }
+    static WorkdayID decode(JsonReader& in) { return WorkdayID(Json::decode<double>(in)); }
 };
 
 template <> struct std::hash<DewlightCore::WorkdayID> {

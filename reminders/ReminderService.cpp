@@ -105,9 +105,9 @@ const QByteArray* payloadBytes(const DewlightPlatform::NotificationUserInfo& use
 
 std::optional<ReminderPayload> decodePayload(const QByteArray& bytes) {
     try {
-        const auto json =
-            DewlightCore::Json::parse(std::string_view(bytes.constData(), bytes.size()));
-        return DewlightCore::Json::decode<Versioned<ReminderPayload>>(json).value();
+        return DewlightCore::Json::read<Versioned<ReminderPayload>>(
+                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+            .value();
     } catch (const std::exception&) {
         return std::nullopt;
     }

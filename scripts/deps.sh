@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config git clang-format-14 clang-tidy-14
-    libicu-dev nlohmann-json3-dev libsimdjson-dev libssl-dev zlib1g-dev libxcb1-dev
+    libicu-dev nlohmann-json3-dev libssl-dev zlib1g-dev libxcb1-dev
     qt6-base-dev qt6-svg-dev qcoro-qt6-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     bootstrap-icons fonts-inter

@@ -38,9 +38,7 @@ AccountSession AccountIdentityStore::current() {
     Registry registry;
     if (const auto stored = defaults_.bytes(registryKey)) {
         try {
-            registry = DewlightCore::Json::decode<Versioned<Registry>>(
-                           DewlightCore::Json::parse(stored->toStdString()))
-                           .value();
+            registry = DewlightCore::Json::read<Versioned<Registry>>(stored->toStdString()).value();
         } catch (const std::exception&) {
             // Never overwrite a registry we cannot read: it holds every marker given so far.
             return failedSession;
@@ -86,8 +84,11 @@ void JsonCodec<DewlightStorage::AccountIdentityEntry>::encode(
 }
 
 DewlightStorage::AccountIdentityEntry
-JsonCodec<DewlightStorage::AccountIdentityEntry>::decode(const JsonValue& json) {
-    return {Json::field<QByteArray>(json, "archive"), Json::field<std::string>(json, "marker")};
+JsonCodec<DewlightStorage::AccountIdentityEntry>::decode(JsonReader& in) {
+    Json::Field<QByteArray> archive("archive");
+    Json::Field<std::string> marker("marker");
+    Json::readObject(in, archive, marker);
+    return {archive.take(), marker.take()};
 }
 
 } // namespace DewlightPlatform

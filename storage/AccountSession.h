@@ -62,6 +62,6 @@ std::string makeAccountMarker();
 namespace DewlightPlatform {
 template <> struct JsonCodec<DewlightStorage::AccountIdentityEntry> {
     static void encode(JsonWriter& out, const DewlightStorage::AccountIdentityEntry& entry);
-    static DewlightStorage::AccountIdentityEntry decode(const JsonValue& json);
+    static DewlightStorage::AccountIdentityEntry decode(JsonReader& in);
 };
 } // namespace DewlightPlatform

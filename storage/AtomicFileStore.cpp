@@ -1,6 +1,6 @@
 #include "storage/AtomicFileStore.h"
 
-#include "core/JsonText.h"
+#include "core/Json.h"
 
 namespace DewlightStorage {
 
@@ -15,7 +15,7 @@ std::optional<AtomicFileStore::Stored> AtomicFileStore::load(const std::string& 
         throw StorageError(LocalStorageFailure::corrupted, failure->text());
     const auto* bytes = std::get_if<QByteArray>(&read);
     try {
-        return DewlightCore::Json::decodeText<Stored>(
+        return DewlightCore::Json::read<Stored>(
             std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     } catch (const std::exception& error) {
         // Left in place: a damaged file is never replaced by a fresh state behind the user's back.

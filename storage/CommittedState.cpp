@@ -35,13 +35,19 @@ void JsonCodec<CommittedState>::encode(JsonWriter& out, const CommittedState& st
     out.endObject();
 }
 
-CommittedState JsonCodec<CommittedState>::decode(const JsonValue& json) {
-    auto ledger = Json::field<HydrationLedger>(json, "ledger");
-    auto receipts = Json::field<std::set<ActionReceipt>>(json, "receipts");
+CommittedState JsonCodec<CommittedState>::decode(JsonReader& in) {
+    Json::Field<HydrationLedger> ledgerField("ledger");
+    Json::Field<std::set<ActionReceipt>> receiptsField("receipts");
+    // A few pairs, checked whole before any is read.
+    Json::Field<JsonValue> pairsField("receiptWorkdays");
+    Json::Field<bool> welcomeField("welcomeCompleted");
+    Json::readObject(in, ledgerField, receiptsField, pairsField, welcomeField);
+    auto ledger = ledgerField.take();
+    auto receipts = receiptsField.take();
 
-    const JsonValue& pairs = Json::at(json, "receiptWorkdays");
+    const JsonValue pairs = pairsField.take();
     if (!pairs.is_array())
-        Json::throwTypeMismatch("an array", pairs);
+        Json::throwTypeMismatch("an array", pairs.type_name());
     if (pairs.size() % 2 != 0)
         Json::throwDataCorrupted("receiptWorkdays holds a receipt without its working day");
     std::map<ActionReceipt, WorkdayID> receiptWorkdays;
@@ -51,7 +57,7 @@ CommittedState JsonCodec<CommittedState>::decode(const JsonValue& json) {
                                          Json::decode<WorkdayID>(pairs[i + 1]));
     }
 
-    const bool welcomeCompleted = Json::field<bool>(json, "welcomeCompleted");
+    const bool welcomeCompleted = welcomeField.take();
     return {std::move(ledger), std::move(receipts), std::move(receiptWorkdays), welcomeCompleted};
 }
 

@@ -39,6 +39,6 @@ namespace DewlightPlatform {
 // plain texts; pairs are written in receipt order so that equal states give equal bytes.
 template <> struct JsonCodec<DewlightStorage::CommittedState> {
     static void encode(JsonWriter& out, const DewlightStorage::CommittedState& state);
-    static DewlightStorage::CommittedState decode(const JsonValue& json);
+    static DewlightStorage::CommittedState decode(JsonReader& in);
 };
 } // namespace DewlightPlatform

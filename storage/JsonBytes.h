@@ -13,8 +13,8 @@ template <> struct JsonCodec<QByteArray> {
         const QByteArray text = bytes.toBase64();
         out.string(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     }
-    static QByteArray decode(const JsonValue& json) {
-        const auto text = QByteArray::fromStdString(Json::decode<std::string>(json));
+    static QByteArray decode(JsonReader& in) {
+        const auto text = QByteArray::fromStdString(in.string());
         auto decoded =
             QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.toBase64() != text)

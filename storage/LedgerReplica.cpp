@@ -1,6 +1,6 @@
 #include "storage/LedgerReplica.h"
 
-#include "core/JsonText.h"
+#include "core/Json.h"
 #include "core/LedgerKeys.h"
 #include "core/LedgerShard.h"
 #include "core/StorageNamespace.h"
@@ -23,7 +23,7 @@ template <class T> QByteArray encoded(const T& value) {
 }
 
 template <class T> T decoded(const QByteArray& bytes) {
-    return Json::decodeText<Versioned<T>>(
+    return Json::read<Versioned<T>>(
                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
         .value();
 }

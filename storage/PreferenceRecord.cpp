@@ -51,11 +51,14 @@ void JsonCodec<PreferenceRecord>::encode(JsonWriter& out, const PreferenceRecord
     out.endObject();
 }
 
-PreferenceRecord JsonCodec<PreferenceRecord>::decode(const JsonValue& json) {
-    const auto version = Json::field<std::int64_t>(json, "version");
-    PreferenceRecord record(Json::field<std::uint64_t>(json, "revision"),
-                            Json::field<std::string>(json, "writer"),
-                            Json::fieldIfPresent<QByteArray>(json, "payload"));
+PreferenceRecord JsonCodec<PreferenceRecord>::decode(JsonReader& in) {
+    Json::Field<std::int64_t> versionField("version");
+    Json::Field<std::uint64_t> revision("revision");
+    Json::Field<std::string> writer("writer");
+    Json::Field<std::optional<QByteArray>> payload("payload");
+    Json::readObject(in, versionField, revision, writer, payload);
+    const auto version = versionField.take();
+    PreferenceRecord record(revision.take(), writer.take(), payload.take());
     record.version = version;
     return record;
 }

@@ -48,6 +48,6 @@ namespace DewlightPlatform {
 template <> struct JsonCodec<DewlightStorage::KestraPreferencesCore::PreferenceRecord> {
     static void encode(JsonWriter& out,
                        const DewlightStorage::KestraPreferencesCore::PreferenceRecord& record);
-    static DewlightStorage::KestraPreferencesCore::PreferenceRecord decode(const JsonValue& json);
+    static DewlightStorage::KestraPreferencesCore::PreferenceRecord decode(JsonReader& in);
 };
 } // namespace DewlightPlatform

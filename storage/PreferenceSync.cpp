@@ -87,8 +87,7 @@ PreferenceSync::StoredRecord PreferenceSync::read(const PreferenceStorage& stora
     if (static_cast<std::size_t>(bytes->size()) > PreferenceRecord::maximumStoredBytes)
         return {true, std::nullopt};
     try {
-        auto record = DewlightCore::Json::decode<PreferenceRecord>(
-            DewlightCore::Json::parse(bytes->toStdString()));
+        auto record = DewlightCore::Json::read<PreferenceRecord>(bytes->toStdString());
         if (!record.isValid())
             return {true, std::nullopt};
         return {false, std::move(record)};

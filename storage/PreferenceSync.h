@@ -70,7 +70,7 @@ public:
         if (!payload)
             return std::nullopt;
         try {
-            return DewlightCore::Json::decode<T>(DewlightCore::Json::parse(payload->toStdString()));
+            return DewlightCore::Json::read<T>(payload->toStdString());
         } catch (const std::exception&) {
             return std::nullopt;
         }

@@ -1,7 +1,6 @@
 // The ledger at its largest: 20,000 drinks, all on one working day (recording discards every
 // earlier day, so a full ledger is a full day), with ids as long as the application's UUIDs.
 #include "core/HydrationLedger.h"
-#include "core/JsonText.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -36,35 +35,16 @@ HydrationLedger fullLedger(int drinks) {
     return HydrationLedger(ResetGeneration(0, Identity<WriterTag>("initial")), std::move(records));
 }
 
-// From text as the application reads it: the drinks straight into records.
+// From text as the application reads it: straight into records.
 void decodeAndValidate(benchmark::State& state) {
     const std::string text = Json::write(fullLedger(20000));
     for (auto _ : state) {
-        HydrationLedger ledger = Json::decodeText<HydrationLedger>(text);
+        HydrationLedger ledger = Json::read<HydrationLedger>(text);
         benchmark::DoNotOptimize(ledger);
     }
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(decodeAndValidate)->Unit(benchmark::kMillisecond);
-
-// From text through a whole document tree, the way any other value is read.
-void decodeAndValidateThroughTree(benchmark::State& state) {
-    const std::string text = Json::write(fullLedger(20000));
-    for (auto _ : state) {
-        HydrationLedger ledger = Json::decode<HydrationLedger>(Json::parse(text));
-        benchmark::DoNotOptimize(ledger);
-    }
-}
-BENCHMARK(decodeAndValidateThroughTree)->Unit(benchmark::kMillisecond);
-
-void decodeAndValidateParsed(benchmark::State& state) {
-    const JsonValue json = Json::encode(fullLedger(20000));
-    for (auto _ : state) {
-        HydrationLedger ledger = Json::decode<HydrationLedger>(json);
-        benchmark::DoNotOptimize(ledger);
-    }
-}
-BENCHMARK(decodeAndValidateParsed)->Unit(benchmark::kMillisecond);
 
 // To text as the application saves it.
 void encodeToText(benchmark::State& state) {

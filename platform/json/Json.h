@@ -1,37 +1,46 @@
 #pragma once
 
-// Strict JSON reading and ordered writing for every stored or sent value.
+// The one JSON codec of every stored or sent value: strict reading and ordered writing, both
+// straight between text and values, without a document tree in between.
 //
-// Reading never coerces: nlohmann's plain getters turn `true` into 1 and 1.9 into 1, so every
-// decoder goes through these helpers instead.
+// Reading never coerces:
 // - Integers come only from JSON integers. A fraction, an exponent form (1e2), a number beyond
 //   the target type (18446744073709551616 for 64 bits) or a negative number for an unsigned type
 //   is `dataCorrupted`; a boolean, string or other kind is `typeMismatch`.
-// - Doubles accept any JSON number and round-trip bit for bit through `serialize` and `parse`.
-//   Non-finite doubles have no JSON form (nlohmann writes null): the date rule keeps them out.
+// - Doubles accept any JSON number and round-trip bit for bit through `write` and `read`.
+//   Non-finite doubles have no JSON form (they are written as null): the date rule keeps them out.
 // - Booleans come only from true and false, strings only from strings.
-// Writing emits text straight from the values, without a tree: keys in the order an encoder
-// writes them, sets in their sorted order, bytes as nlohmann's writer gives them.
+// The text is RFC 8259 JSON in UTF-8 (a leading byte order mark is skipped), read whole: anything
+// after the value, a NUL byte included, is `malformed`, and so is a value with arrays and objects
+// nested deeper than `Json::maximumDepth`; a number beyond every double (1e309) is
+// `dataCorrupted`. A failure in the text wins over any failure of the values in it.
+//
+// Writing emits compact text as the values come: keys in the order an encoder writes them, sets
+// in their sorted order.
 //
 // A type becomes codable by specialising `JsonCodec<T>` in this namespace:
 //     template <> struct DewlightPlatform::JsonCodec<Thing> {
 //         static void encode(JsonWriter& out, const Thing& thing);
-//         static Thing decode(const JsonValue& json);
+//         static Thing decode(JsonReader& in);
 //     };
-// then `Json::write(thing)`, `Json::decode<Thing>(json)` and `Json::field<Thing>(object, "key")`
-// work for it and for vectors and sets of it.
+// An object is decoded through `Json::Field`s, read by `Json::readObject`: a key given twice
+// counts by its last value, other keys are skipped, and the decoder asks for its fields in its
+// documented order, which is the order their failures come in. Then `Json::write(thing)` and
+// `Json::read<Thing>(text)` work for it and for vectors and sets of it.
 //
-// Reading refuses a text nested deeper than `Json::maximumDepth` arrays and objects as malformed,
-// building nothing deeper: the tree's copies, its writer and the decoders recurse once per
-// level, so a hostile file nested as deep as its size allows would exhaust the stack.
+// `JsonValue` (nlohmann's ordered_json) is one more codable value: a tree for texts whose keys
+// are not known in advance, and for tests that edit a value's text.
 //
 // Failures: a malformed text, a missing key or a value of the wrong kind throws `DecodingError`
 // (the ordinary decoding failure); rules of the values themselves throw their own errors (the
 // core's `DomainError`), which pass through these helpers untouched and end the whole decoding.
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -39,6 +48,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,39 +74,41 @@ private:
 };
 
 template <class T> struct JsonCodec;
+class JsonReader;
 class JsonWriter;
 
 namespace Json {
 
 // Far above every format of ours, which nest a few levels; well below any depth that strains
-// the stack.
+// the stack: the tree's copies and writer, and the decoders, recurse once per level.
 inline constexpr std::size_t maximumDepth = 64;
-
-// Parses the whole byte range; anything but one JSON value, or a value with arrays and objects
-// nested deeper than `maximumDepth`, is `malformed`, and a number beyond every double (1e309) is
-// `dataCorrupted`.
-JsonValue parse(std::string_view text);
-// Compact text, keys in insertion order.
-std::string serialize(const JsonValue& value);
 
 template <class T> void encode(JsonWriter& out, const T& value) {
     JsonCodec<T>::encode(out, value);
 }
+template <class T> T decode(JsonReader& in) {
+    return JsonCodec<T>::decode(in);
+}
+
 // The compact text of a value.
 template <class T> std::string write(const T& value);
-// The value's text as a tree, for whoever wants to look into it.
+// The value of a whole text.
+template <class T> T read(std::string_view text);
+
+// A text as a tree, and a tree as compact text.
+JsonValue parse(std::string_view text);
+std::string serialize(const JsonValue& value);
+// Through the value's text: for tests, and for what is already a tree.
 template <class T> JsonValue encode(const T& value) {
     return parse(write(value));
 }
-
-// The value under a required key of an object.
-const JsonValue& at(const JsonValue& object, std::string_view key);
-
 template <class T> T decode(const JsonValue& value) {
-    return JsonCodec<T>::decode(value);
+    return read<T>(serialize(value));
 }
 
-// Decodes the value under a required key; a failure names the key.
+// The value under a required key of a tree's object.
+const JsonValue& at(const JsonValue& object, std::string_view key);
+// Decodes the value under a required key of a tree's object; a failure names the key.
 template <class T> T field(const JsonValue& object, std::string_view key) {
     const JsonValue& value = at(object, key);
     try {
@@ -106,20 +118,75 @@ template <class T> T field(const JsonValue& object, std::string_view key) {
     }
 }
 
-// Decodes the value under an optional key: absent or null gives none.
-template <class T> std::optional<T> fieldIfPresent(const JsonValue& object, std::string_view key) {
-    if (!object.is_object())
-        throw DecodingError(DecodingError::Kind::typeMismatch, "expected an object");
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return std::nullopt;
-    return field<T>(object, key);
-}
-
-[[noreturn]] void throwTypeMismatch(const char* expected, const JsonValue& found);
+[[noreturn]] void throwTypeMismatch(const char* expected, const char* found);
 [[noreturn]] void throwDataCorrupted(const std::string& message);
 
 } // namespace Json
+
+// The names of JSON's kinds of value, as messages give them.
+enum class JsonKind { null, boolean, number, string, array, object };
+const char* kindName(JsonKind kind);
+
+// A number as the text gives it: an integer without a sign, a negative integer, or anything
+// with a fraction or an exponent, or an integer beyond 64 bits, as a double.
+struct JsonNumber {
+    enum class Form { unsignedInteger, negativeInteger, floating };
+    Form form = Form::unsignedInteger;
+    std::uint64_t unsignedValue = 0;
+    std::int64_t negativeValue = 0;
+    double floating = 0;
+};
+
+// Reads one JSON text front to back, checking every byte as it goes. A value of the wrong kind
+// throws `typeMismatch` before any of it is taken, so that the caller may skip it.
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text);
+
+    // The kind of the value that comes next; `malformed` if none does.
+    JsonKind kind();
+    bool boolean();
+    std::string string();
+    JsonNumber number(const char* expected = "a number");
+    // Takes a null, if one comes next.
+    bool null();
+
+    void beginObject();
+    // The next key of the open object, valid until the next read; false at its end.
+    bool nextKey(std::string_view& key);
+    void beginArray();
+    // Whether the open array holds one more value, which comes next.
+    bool nextElement();
+
+    void skipValue();
+    // After a failure in a value read at `depth` (see `depth()`), skips what is left of it.
+    void skipRest(std::size_t depth);
+    std::size_t depth() const { return depth_; }
+    // Reads the whole text: `read` and then nothing but whitespace. A failure of the values
+    // still has the rest of the text checked, whose own failure wins.
+    void whole(const std::function<void()>& read);
+
+private:
+    [[noreturn]] void malformed(const char* what) const;
+    char next();
+    void open(bool object);
+    void close();
+    void literal(std::string_view word);
+    std::string_view scanString();
+    void scanEscape();
+    JsonNumber scanNumber();
+
+    const char* begin_;
+    const char* at_;
+    const char* end_;
+    // Open containers, innermost last: whether an object, and whether it still has no member.
+    std::array<bool, Json::maximumDepth + 1> isObject_{};
+    std::array<bool, Json::maximumDepth + 1> empty_{};
+    std::size_t depth_ = 0;
+    // A value comes next, after a key or at an element or at the start.
+    bool pending_ = true;
+    std::string unescaped_;
+};
 
 // Compact JSON text, written as the values come; the caller writes well-formed nesting.
 class JsonWriter {
@@ -167,20 +234,101 @@ private:
     bool first_ = true;
 };
 
-template <class T> std::string Json::write(const T& value) {
+namespace Json {
+
+// A failure of the text itself, which no field holds back.
+class TextError : public DecodingError {
+public:
+    using DecodingError::DecodingError;
+};
+
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+
+// One key of an object read by `readObject`. Its value is decoded when the key comes and a
+// failure kept until `take`, so that a later copy of the key replaces it and failures come in
+// the order the decoder takes its fields. A `Field<std::optional<T>>` is absent or null as none.
+template <class T> class Field {
+public:
+    explicit Field(std::string_view key) : key_(key) {}
+
+    std::string_view key() const { return key_; }
+
+    void read(JsonReader& in) {
+        value_.reset();
+        failure_ = nullptr;
+        present_ = true;
+        const std::size_t depth = in.depth();
+        try {
+            if constexpr (IsOptional<T>::value) {
+                if (!in.null())
+                    value_.emplace(decode<typename T::value_type>(in));
+                else
+                    value_.emplace();
+            } else {
+                value_.emplace(decode<T>(in));
+            }
+        } catch (const TextError&) {
+            throw;
+        } catch (const DecodingError& error) {
+            failure_ = std::make_exception_ptr(
+                DecodingError(error.kind(), std::string(key_) + ": " + error.what()));
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        if (failure_)
+            in.skipRest(depth);
+    }
+
+    T take() {
+        if (failure_)
+            std::rethrow_exception(failure_);
+        if (!present_) {
+            if constexpr (IsOptional<T>::value)
+                return std::nullopt;
+            throw DecodingError(DecodingError::Kind::keyNotFound,
+                                "missing key \"" + std::string(key_) + "\"");
+        }
+        return std::move(*value_);
+    }
+
+private:
+    std::string_view key_;
+    std::optional<T> value_;
+    std::exception_ptr failure_;
+    bool present_ = false;
+};
+
+// Reads an object into its fields.
+template <class... Fields> void readObject(JsonReader& in, Fields&... fields) {
+    in.beginObject();
+    std::string_view key;
+    while (in.nextKey(key))
+        if (!((key == fields.key() && (fields.read(in), true)) || ...))
+            in.skipValue();
+}
+
+template <class T> std::string write(const T& value) {
     JsonWriter out;
     encode(out, value);
     return out.take();
 }
 
+template <class T> T read(std::string_view text) {
+    JsonReader in(text);
+    std::optional<T> value;
+    in.whole([&] { value.emplace(decode<T>(in)); });
+    return std::move(*value);
+}
+
+} // namespace Json
+
 template <> struct JsonCodec<bool> {
     static void encode(JsonWriter& out, bool value) { out.boolean(value); }
-    static bool decode(const JsonValue& json) {
-        if (!json.is_boolean())
-            Json::throwTypeMismatch("a boolean", json);
-        return json.get<bool>();
-    }
+    static bool decode(JsonReader& in) { return in.boolean(); }
 };
+
+std::string numberText(const JsonNumber& number);
 
 template <std::integral Int>
 requires(!std::same_as<Int, bool>) struct JsonCodec<Int> {
@@ -190,72 +338,68 @@ requires(!std::same_as<Int, bool>) struct JsonCodec<Int> {
         else
             out.number(static_cast<std::uint64_t>(value));
     }
-    static Int decode(const JsonValue& json) {
-        using Limits = std::numeric_limits<Int>;
-        if (json.is_number_unsigned()) {
-            const auto value = json.get<std::uint64_t>();
-            if (value > static_cast<std::uint64_t>(Limits::max()))
-                Json::throwDataCorrupted("integer " + std::to_string(value) + " out of range");
-            return static_cast<Int>(value);
-        }
-        if (json.is_number_integer()) {
-            // Signed storage: a parsed negative number, or any number built from a signed value.
-            const auto value = json.get<std::int64_t>();
-            if (value < 0 && !Limits::is_signed)
-                Json::throwDataCorrupted("negative integer " + std::to_string(value) +
+    static Int decode(JsonReader& in) {
+        const JsonNumber number = in.number("an integer");
+        switch (number.form) {
+        case JsonNumber::Form::unsignedInteger:
+            if (number.unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<Int>::max()))
+                Json::throwDataCorrupted("integer " + numberText(number) + " out of range");
+            return static_cast<Int>(number.unsignedValue);
+        case JsonNumber::Form::negativeInteger:
+            if (number.negativeValue < 0 && !std::numeric_limits<Int>::is_signed)
+                Json::throwDataCorrupted("negative integer " + numberText(number) +
                                          " for an unsigned value");
-            if (!std::in_range<Int>(value))
-                Json::throwDataCorrupted("integer " + std::to_string(value) + " out of range");
-            return static_cast<Int>(value);
+            if (!std::in_range<Int>(number.negativeValue))
+                Json::throwDataCorrupted("integer " + numberText(number) + " out of range");
+            return static_cast<Int>(number.negativeValue);
+        case JsonNumber::Form::floating:
+            break;
         }
-        if (json.is_number_float())
-            Json::throwDataCorrupted("number " + json.dump() + " is not an integer");
-        Json::throwTypeMismatch("an integer", json);
+        Json::throwDataCorrupted("number " + numberText(number) + " is not an integer");
     }
 };
 
 template <> struct JsonCodec<double> {
     static void encode(JsonWriter& out, double value) { out.number(value); }
-    static double decode(const JsonValue& json) {
-        if (json.is_number_float())
-            return json.get<double>();
-        if (json.is_number_unsigned())
-            return static_cast<double>(json.get<std::uint64_t>());
-        if (json.is_number_integer())
-            return static_cast<double>(json.get<std::int64_t>());
-        Json::throwTypeMismatch("a number", json);
+    static double decode(JsonReader& in) {
+        const JsonNumber number = in.number();
+        switch (number.form) {
+        case JsonNumber::Form::unsignedInteger:
+            return static_cast<double>(number.unsignedValue);
+        case JsonNumber::Form::negativeInteger:
+            return static_cast<double>(number.negativeValue);
+        case JsonNumber::Form::floating:
+            break;
+        }
+        return number.floating;
     }
 };
 
 template <> struct JsonCodec<std::string> {
     static void encode(JsonWriter& out, const std::string& value) { out.string(value); }
-    static std::string decode(const JsonValue& json) {
-        if (!json.is_string())
-            Json::throwTypeMismatch("a string", json);
-        return json.get<std::string>();
-    }
+    static std::string decode(JsonReader& in) { return in.string(); }
 };
 
-// Arrays of any codable type; a type may wrap it in a codec of its own.
-template <class T> struct JsonVectorCodec {
+template <> struct JsonCodec<JsonValue> {
+    static void encode(JsonWriter& out, const JsonValue& value) { out.value(value); }
+    static JsonValue decode(JsonReader& in);
+};
+
+template <class T> struct JsonCodec<std::vector<T>> {
     static void encode(JsonWriter& out, const std::vector<T>& values) {
         out.beginArray();
         for (const auto& value : values)
             Json::encode(out, value);
         out.endArray();
     }
-    static std::vector<T> decode(const JsonValue& json) {
-        if (!json.is_array())
-            Json::throwTypeMismatch("an array", json);
+    static std::vector<T> decode(JsonReader& in) {
         std::vector<T> values;
-        values.reserve(json.size());
-        for (const auto& element : json)
-            values.push_back(Json::decode<T>(element));
+        in.beginArray();
+        while (in.nextElement())
+            values.push_back(Json::decode<T>(in));
         return values;
     }
 };
-
-template <class T> struct JsonCodec<std::vector<T>> : JsonVectorCodec<T> {};
 
 // Written in the set's order so that equal sets give equal bytes; a repeated entry collapses.
 template <class T> struct JsonCodec<std::set<T>> {
@@ -265,12 +409,11 @@ template <class T> struct JsonCodec<std::set<T>> {
             Json::encode(out, value);
         out.endArray();
     }
-    static std::set<T> decode(const JsonValue& json) {
-        if (!json.is_array())
-            Json::throwTypeMismatch("an array", json);
+    static std::set<T> decode(JsonReader& in) {
         std::set<T> values;
-        for (const auto& element : json)
-            values.insert(Json::decode<T>(element));
+        in.beginArray();
+        while (in.nextElement())
+            values.insert(Json::decode<T>(in));
         return values;
     }
 };

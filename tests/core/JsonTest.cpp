@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -19,7 +20,7 @@ using Kind = DecodingError::Kind;
 namespace {
 
 template <class T> T decodeText(const std::string& text) {
-    return Json::decode<T>(Json::parse(text));
+    return Json::read<T>(text);
 }
 
 struct RefusedInteger {
@@ -108,19 +109,75 @@ TEST(JsonValues, BooleansAndStringsOnlyFromTheirOwnKind) {
     EXPECT_TRUE(throwsDecodingError([] { decodeText<std::string>("7"); }, Kind::typeMismatch));
 }
 
-TEST(JsonFields, MissingKeysAndNonObjectsFail) {
-    const auto object = Json::parse(R"({"a": 1, "b": null})");
-    EXPECT_EQ(Json::field<int>(object, "a"), 1);
-    EXPECT_TRUE(throwsDecodingError([&] { Json::field<int>(object, "c"); }, Kind::keyNotFound));
-    EXPECT_TRUE(throwsDecodingError([&] { Json::field<int>(object, "b"); }, Kind::typeMismatch));
-    EXPECT_TRUE(
-        throwsDecodingError([] { Json::field<int>(Json::parse("[1]"), "a"); }, Kind::typeMismatch));
-    EXPECT_EQ(Json::fieldIfPresent<int>(object, "a"), 1);
-    EXPECT_EQ(Json::fieldIfPresent<int>(object, "b"), std::nullopt);
-    EXPECT_EQ(Json::fieldIfPresent<int>(object, "c"), std::nullopt);
+// {"a": int, "b": optional int}, read as the codecs read their objects.
+struct Pair {
+    int a = 0;
+    std::optional<int> b;
+};
+
+} // namespace
+
+template <> struct DewlightPlatform::JsonCodec<Pair> {
+    static void encode(JsonWriter& out, const Pair& pair) {
+        out.beginObject();
+        out.field("a", pair.a);
+        out.endObject();
+    }
+    static Pair decode(JsonReader& in) {
+        Json::Field<int> a("a");
+        Json::Field<std::optional<int>> b("b");
+        Json::readObject(in, a, b);
+        const int aValue = a.take();
+        return Pair{aValue, b.take()};
+    }
+};
+
+namespace {
+
+TEST(JsonFields, MissingKeysNullsAndNonObjects) {
+    const struct {
+        const char* text;
+        std::optional<Kind> failure;
+        std::optional<int> b;
+    } cases[] = {
+        {R"({"a": 1, "b": 2})", std::nullopt, 2},
+        {R"({"a": 1})", std::nullopt, std::nullopt},
+        {R"({"a": 1, "b": null})", std::nullopt, std::nullopt},
+        {R"({"a": 1, "c": [{"d": null}]})", std::nullopt, std::nullopt},
+        {R"({"b": 2})", Kind::keyNotFound, std::nullopt},
+        {R"({"a": null})", Kind::typeMismatch, std::nullopt},
+        {R"({"a": 1, "b": true})", Kind::typeMismatch, std::nullopt},
+        {R"([1])", Kind::typeMismatch, std::nullopt},
+        {R"({"a": 1, "a": true})", Kind::typeMismatch, std::nullopt},
+        {R"({"a": true, "a": 1})", std::nullopt, std::nullopt},
+        // Failures come in the decoder's order, not the text's.
+        {R"({"b": true})", Kind::keyNotFound, std::nullopt},
+        {R"({"b": "x", "a": 1.5})", Kind::dataCorrupted, std::nullopt},
+        // The text's own failure wins, wherever it is.
+        {R"({"a": true, "b": 1)", Kind::malformed, std::nullopt},
+        {R"({"b": 2} x)", Kind::malformed, std::nullopt},
+        {R"({"a": true, "b": 1e999})", Kind::dataCorrupted, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.failure) {
+            EXPECT_TRUE(throwsDecodingError([&] { Json::read<Pair>(c.text); }, c.failure));
+        } else {
+            const Pair pair = Json::read<Pair>(c.text);
+            EXPECT_EQ(pair.a, 1);
+            EXPECT_EQ(pair.b, c.b);
+        }
+    }
 }
 
 TEST(JsonFields, AFailureNamesItsKey) {
+    try {
+        Json::read<Pair>(R"({"a": true})");
+        FAIL() << "decoded";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(std::string(error.what()).substr(0, 3), "a: ");
+    }
+    // A tree's field likewise.
     try {
         Json::field<int>(Json::parse(R"({"startMinute": true})"), "startMinute");
         FAIL() << "decoded";
