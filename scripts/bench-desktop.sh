@@ -2,7 +2,7 @@
 # The whole app on the tests' own desktop (Xvfb, a private session bus, dunst, a tray host):
 #   scripts/bench-desktop.sh rest [seconds, 60] [settle seconds, 20]   wake-ups at rest
 #   scripts/bench-desktop.sh start [runs, 3]     start with an empty and with a full ledger
-#   scripts/bench-desktop.sh drinks [glasses, 50] [alone, 10]   CPU, D-Bus messages, switches
+#   scripts/bench-desktop.sh drinks [glasses, 50] [alone, 10] [stored, 0]   CPU, D-Bus messages, switches
 #                                                 and woken threads per glass from the panel
 # Needs a normal build configured with -DDEWLIGHT_E2E=ON; DEWLIGHT_BENCH_APP=<binary>
 # measures another build of the app.

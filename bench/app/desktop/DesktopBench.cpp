@@ -7,12 +7,13 @@
 //   bench_desktop start [runs, 3]
 //     the time from launch to the tray item and the private dirty memory after settling, with an
 //     empty ledger and with the largest valid one (20,000 drinks today), medians of the runs.
-//   bench_desktop drinks [glasses, 50] [glasses pressed alone, 10]
-//     the cost of recording a glass with the G key on the open panel: the glasses at four a
-//     second, then, once the app is idle again, their CPU (/proc/PID/stat), D-Bus messages the
-//     app sent (on the session and the accessibility bus), context switches and woken threads,
-//     per glass; glasses pressed one at a time, each measured from the key press until the app
-//     is idle again (its feedback and animations included), as medians: three within the day's
+//   bench_desktop drinks [glasses, 50] [glasses pressed alone, 10] [drinks stored first, 0]
+//     the cost of recording a glass with the G key on the open panel, on a ledger that holds
+//     the given drinks of today first (19,900 leaves room for the glasses below its limit): the
+//     glasses at four a second, then, once the app is idle again, their CPU (/proc/PID/stat), D-Bus
+//     messages the app sent (on the session and the accessibility bus), context switches and woken
+//     threads, per glass; glasses pressed one at a time, each measured from the key press until the
+//     app is idle again (its feedback and animations included), as medians: three within the day's
 //     range before those at four a second, where the drops fill, and the given number past it;
 //     then as many in a bare widget with the same wakes and pixels (bench_glass_floor), the floor
 //     of a glass on this machine.
@@ -469,14 +470,15 @@ int floorBench(DewlightE2e::Desktop& desktop, const DewlightE2e::Home& home, int
     return 0;
 }
 
-int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
+int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone, int stored) {
     // After the first glass, three more fill the drops of a new account's range of four glasses.
     constexpr int withinRange = 3;
     // A first start makes the home's account; the welcome is then marked done in its state.
     const DewlightE2e::Home home = desktop.newHome(QStringLiteral("drinks"));
     measureStart(desktop, home);
     const QString marker = localMarker(home);
-    if (marker.isEmpty() || !writeState(home, marker, 0) || !markNotificationsAuthorized(home)) {
+    if (marker.isEmpty() || !writeState(home, marker, stored) ||
+        !markNotificationsAuthorized(home)) {
         std::fprintf(stderr, "the account could not be prepared\n");
         return 2;
     }
@@ -602,7 +604,8 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone) {
     printMessages(burstMessages, glasses);
     printAlone("within the range", *within);
     printAlone("past the range", *past);
-    if (shown != expected) {
+    // The drinks stored first count too, in quarters of their own.
+    if (stored == 0 && shown != expected) {
         std::fprintf(stderr, "the panel shows %d quarters, not the %d of the glasses pressed\n",
                      shown.value_or(-1), expected);
         return 1;
@@ -641,16 +644,18 @@ int main(int argc, char** argv) {
                                                    : drinks                        ? 50
                                                                                    : 60);
     const std::optional<int> second = countArgument(argc, argv, 3, drinks ? 10 : 20);
+    const std::optional<int> stored = countArgument(argc, argv, 4, 0);
     if ((mode != QStringLiteral("start") && mode != QStringLiteral("rest") && !drinks) || !first ||
-        !second) {
+        !second || !stored) {
         std::fprintf(stderr, "usage: bench_desktop rest [seconds] [settle] | start [runs] | "
-                             "drinks [glasses] [alone]\n");
+                             "drinks [glasses] [alone] [stored]\n");
         return 2;
     }
     if (mode == QStringLiteral("start"))
         return startBench(desktop, std::max(1, *first));
     if (drinks)
-        return drinksBench(desktop, std::max(1, *first), std::max(0, *second));
+        return drinksBench(desktop, std::max(1, *first), std::max(0, *second),
+                           std::clamp(*stored, 0, 20000));
     const int seconds = *first;
     const int settle = *second;
     auto app = desktop.app(desktop.newHome(QStringLiteral("rest")));
