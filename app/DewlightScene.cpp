@@ -1,5 +1,6 @@
 #include "app/DewlightScene.h"
 
+#include "kit/panel/KeyRepeat.h"
 #include "kit/panel/Panel.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/tray/TrayGlyph.h"
@@ -26,6 +27,7 @@ DewlightScene::DewlightScene(DewlightApp& app, DewlightPlatform::PanelWindow& pa
     // The view paints every pixel of the window (see panelView): Qt need not fill the window's
     // ground first, once more on each animation frame.
     host->setAttribute(Qt::WA_OpaquePaintEvent);
+    KestraUI::actOncePerPress(*host);
     host_ = host;
     panel_.setContent(host);
     host->rebuild();

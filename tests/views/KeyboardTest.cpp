@@ -2,6 +2,7 @@
 // and which control then shows focus.
 #include "ViewsFixture.h"
 #include "kit/panel/FocusRing.h"
+#include "kit/panel/KeyRepeat.h"
 #include "kit/windows/FixedWindow.h"
 #include "tests/support/PictureReference.h"
 #include "ui/HostWidgets.h"
@@ -32,8 +33,8 @@ QString shownFocus(const ui::Host& host) {
 
 struct KeyCase {
     const char* name;
-    // As a user reads them: "Tab", "Shift+Tab", "Ctrl+W", "Enter" (the keypad's), or "click A
-    // glass" for a click on the control of that name.
+    // As a user reads them: "Tab", "Shift+Tab", "Ctrl+W", "Enter" (the keypad's), "hold G" for
+    // a key held until it repeats, or "click A glass" for a click on the control of that name.
     std::vector<QString> presses;
     std::vector<A> received;
     QString focus;       // the control shown with focus at the end
@@ -68,6 +69,7 @@ protected:
                 host = &frame->host();
             } else {
                 bare = this->window(view, keyed(), width);
+                KestraUI::actOncePerPress(*bare); // as the application's panel does
                 host = bare.get();
             }
             settle();
@@ -94,7 +96,11 @@ protected:
 
     // Sends the key to the widget that has the keyboard: the focused line edit or the host;
     // what they ignore goes on to the window, as the application's keys do.
-    static void sendKey(ui::Host& host, const QString& press) {
+    static void sendKey(ui::Host& host, QString press) {
+        // A held key sends its press again and again before it is let go.
+        const bool held = press.startsWith(u"hold ");
+        if (held)
+            press = press.mid(5);
         QKeyCombination combination = QKeySequence::fromString(press)[0];
         int key = combination.key();
         Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
@@ -107,6 +113,10 @@ protected:
             target = &host;
         QKeyEvent down(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(target, &down);
+        for (int repeat = 0; held && repeat < 5; ++repeat) {
+            QKeyEvent again(QEvent::KeyPress, key, modifiers, QString(), true);
+            QCoreApplication::sendEvent(target, &again);
+        }
         QKeyEvent up(QEvent::KeyRelease, key, modifiers);
         QCoreApplication::sendEvent(target, &up);
     }
@@ -124,6 +134,12 @@ TEST_F(KeyboardTest, ThePanel) {
         {"Shift+Tab from nothing takes the last", {"Shift+Tab"}, {}, "Quit"},
         {"the rows' keys", {"G", "S", "Ctrl+Z"}, {A::drinkGlass(), A::drinkSip(), A::undo()}, ""},
         {"G with Shift is no key of the panel", {"Shift+G"}, {}, ""},
+        {"a held key acts once per press",
+         {"hold G", "hold Ctrl+Z"},
+         {A::drinkGlass(), A::undo()},
+         ""},
+        {"a held Space presses once", {"Tab", "Tab", "hold Space"}, {A::drinkGlass()}, "A glass"},
+        {"a held Tab moves on", {"hold Tab"}, {}, "Getting Started"},
         {"Ctrl+Comma opens the preferences", {"Ctrl+,"}, {A::openPreferences()}, ""},
         {"a click leaves no focus for Space",
          {"click A glass", "Space", "Return"},
