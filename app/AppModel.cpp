@@ -72,6 +72,13 @@ AppModel::AppModel(Services services)
     // The privacy line says at once when the sync folder goes away and when it is back.
     connect(&services_.storage.cloudStore, &DewlightPlatform::KeyValueStore::reachableChanged, this,
             &AppModel::refresh);
+    // A notification service that leaves turns the permission into a denial, and one that comes
+    // back into an authorization: the permission is read again and the reminders planned again.
+    connect(reminders_.get(), &DewlightReminders::RozivReminders::serviceChanged, this,
+            [this] { reload(false); });
+    // A request for notifications shows at once that it waits, and afterwards how it ended.
+    connect(reminders_.get(), &DewlightReminders::RozivReminders::helpChanged, this,
+            &AppModel::refresh);
 
     refresh();
 }

@@ -134,7 +134,7 @@ QCoro::Task<void> AppModel::requestPermission(std::weak_ptr<AppModel> owner) {
         co_return;
     const auto revision = model->data_->current().transaction().revision();
     const auto account = model->data_->current().transaction().account();
-    QCoro::Task<void> asking = model->reminders_->service().requestAuthorization();
+    QCoro::Task<void> asking = model->reminders_->requestPermission();
     model.reset();
     co_await asking;
 

@@ -41,6 +41,13 @@ constexpr std::array<std::pair<NotificationPermission, RozivPermissionState>, 3>
     {NotificationPermission::denied, RozivPermissionState::denied},
 }};
 
+using Question = DewlightReminders::RozivReminders::Question;
+constexpr std::array<std::pair<Question, DewlightViews::RozivPermissionQuestion>, 3> questions{{
+    {Question::idle, DewlightViews::RozivPermissionQuestion::idle},
+    {Question::asking, DewlightViews::RozivPermissionQuestion::asking},
+    {Question::unanswered, DewlightViews::RozivPermissionQuestion::unanswered},
+}};
+
 constexpr std::array<std::pair<PanelMoment, RozivMoment>, 3> moments{{
     {PanelMoment::fourthSip, RozivMoment::fourSips},
     {PanelMoment::threeCupsInHour, RozivMoment::threeGlassesInHour},
@@ -167,6 +174,8 @@ RozivProjection::RozivProjection(const DewlightStorage::RozivAccountData& data,
     const RozivSettings& settings = userPreferences.current();
     const HydrationRange range(settings);
     const auto permission = mapped(permissions, reminders.permission());
+    const DewlightViews::RozivPermissionHelp help{reminders.canOpenSettings(),
+                                                  mapped(questions, reminders.question())};
     const auto& state = data.transaction().state();
     const HydrationLedger& ledger = state.ledger;
     const auto stored = problemOf(data, userPreferences);
@@ -185,6 +194,7 @@ RozivProjection::RozivProjection(const DewlightStorage::RozivAccountData& data,
     panel.moment = viewMoment(feedback.moment);
     panel.problem = problem;
     panel.permission = permission;
+    panel.permissionHelp = help;
     panel.cloud = cloudOf(data, userPreferences);
 
     std::optional<WorkdayID> countingDay;
@@ -242,6 +252,7 @@ RozivProjection::RozivProjection(const DewlightStorage::RozivAccountData& data,
 
     welcome.permission = permission;
     welcome.problem = problem;
+    welcome.permissionHelp = help;
 }
 
 } // namespace DewlightApp

@@ -86,14 +86,18 @@ QCoro::Task<NotificationPermission> ReminderService::permission() {
     co_return permissionFor(status);
 }
 
-QCoro::Task<void> ReminderService::requestAuthorization() {
+QCoro::Task<bool> ReminderService::requestAuthorization() {
     const auto center = center_;
     try {
         QCoro::Task<bool> asking = center->requestAlertAuthorization();
         co_await asking;
+    } catch (const DewlightPlatform::NotificationError& error) {
+        qCCritical(DewlightPlatform::systemLog(), "notification authorization failed");
+        co_return error.failure() != DewlightPlatform::NotificationFailure::serviceNotResponding;
     } catch (const std::exception&) {
         qCCritical(DewlightPlatform::systemLog(), "notification authorization failed");
     }
+    co_return true;
 }
 
 namespace {

@@ -50,8 +50,8 @@ public:
     permissionFor(DewlightPlatform::NotificationAuthorizationStatus status);
     QCoro::Task<DewlightCore::NotificationPermission> permission();
     // Asks for alerts only. The answer is not returned (read permission() again); a failure is
-    // logged and swallowed.
-    QCoro::Task<void> requestAuthorization();
+    // logged and swallowed. Answers false when the service is there but did not answer in time.
+    QCoro::Task<bool> requestAuthorization();
 
     QCoro::Task<std::vector<DewlightCore::ReminderPayload>> pendingPayloads() override;
     void removePending(

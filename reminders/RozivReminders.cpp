@@ -10,8 +10,11 @@ RozivReminders::RozivReminders(std::shared_ptr<DewlightPlatform::NotificationCen
     : QObject(parent), service_(std::make_shared<ReminderService>(
                            std::move(center), std::move(localizer), std::move(calendar))),
       reconciler_(service_) {
+    canOpenSettings_ = service_->center().hasNotificationSettings();
     service_->center().setDeliveryFailureHandler(
         DewlightPlatform::weakly(self_.weak(), &RozivReminders::setDeliveryHeld));
+    service_->center().setServiceHandler(DewlightPlatform::weakly(
+        self_.weak(), [](RozivReminders& reminders, bool) { emit reminders.serviceChanged(); }));
 }
 
 RozivReminders::~RozivReminders() = default;
@@ -19,8 +22,10 @@ RozivReminders::~RozivReminders() = default;
 void RozivReminders::setPermission(DewlightCore::NotificationPermission permission) {
     if (permission_ == permission)
         return;
+    const bool before = schedulingFailed();
     permission_ = permission;
     emit permissionChanged();
+    announceSchedulingFailed(before);
 }
 
 void RozivReminders::setPostponement(std::optional<DewlightCore::LocalPostponement> postponement) {
@@ -43,6 +48,13 @@ void RozivReminders::setSchedulingFailed(bool failed) {
     announceSchedulingFailed(before);
 }
 
+void RozivReminders::setQuestion(Question question) {
+    if (question_ == question)
+        return;
+    question_ = question;
+    emit helpChanged();
+}
+
 void RozivReminders::setDeliveryHeld(bool held) {
     const bool before = schedulingFailed();
     deliveryHeld_ = held;
@@ -62,6 +74,25 @@ QCoro::Task<void> RozivReminders::refreshPermission() {
     if (alive.expired())
         co_return;
     setPermission(answer);
+    if (answer == DewlightCore::NotificationPermission::authorized &&
+        question_ == Question::unanswered)
+        setQuestion(Question::idle);
+    const bool settings = service->center().hasNotificationSettings();
+    if (settings != canOpenSettings_) {
+        canOpenSettings_ = settings;
+        emit helpChanged();
+    }
+}
+
+QCoro::Task<void> RozivReminders::requestPermission() {
+    const auto alive = self_.weak();
+    const auto service = service_;
+    setQuestion(Question::asking);
+    QCoro::Task<bool> asking = service->requestAuthorization();
+    const bool answered = co_await asking;
+    if (alive.expired())
+        co_return;
+    setQuestion(answered ? Question::idle : Question::unanswered);
 }
 
 void RozivReminders::openNotificationSettings() {

@@ -52,15 +52,8 @@ RozivNotice problemNotice(RozivProblem problem) {
 
 std::vector<RozivNotice> panelNotices(const RozivPanelState& state) {
     std::vector<RozivNotice> notices;
-    if (state.status.kind() == RozivPanelStatus::Kind::permission) {
-        const bool notAsked = state.permission == RozivPermissionState::notAsked;
-        notices.push_back({{QStringLiteral("Just one step left")},
-                           {permissionMessage(state.permission)},
-                           ui::LocalizedText{notAsked ? QStringLiteral("Allow notifications")
-                                                      : QStringLiteral("Open System Settings")},
-                           notAsked ? RozivViewAction::requestNotifications()
-                                    : RozivViewAction::openNotificationSettings()});
-    }
+    if (state.status.kind() == RozivPanelStatus::Kind::permission)
+        notices.push_back(permissionNotice(state.permission, state.permissionHelp));
     if (state.problem)
         notices.push_back(problemNotice(*state.problem));
     else if (state.status.kind() == RozivPanelStatus::Kind::failed)
@@ -74,12 +67,43 @@ std::vector<RozivNotice> panelNotices(const RozivPanelState& state) {
     return notices;
 }
 
-QString permissionMessage(RozivPermissionState permission) {
+RozivNotice permissionNotice(RozivPermissionState permission, const RozivPermissionHelp& help) {
+    const bool waiting = help.question == RozivPermissionQuestion::asking;
+    const ui::LocalizedText askAgain{tryAgain};
+    if (help.question == RozivPermissionQuestion::unanswered)
+        return {{QStringLiteral("The notification service is not answering")},
+                {QStringLiteral("A notification service runs on this desktop but did not answer "
+                                "in time, so reminders cannot appear yet. Counting works without "
+                                "them.")},
+                askAgain,
+                RozivViewAction::requestNotifications()};
+    if (permission == RozivPermissionState::notAsked)
+        return {{QStringLiteral("Just one step left")},
+                {QStringLiteral("Allow notifications to get reminders during your workday. "
+                                "Counting works without them.")},
+                ui::LocalizedText{QStringLiteral("Allow notifications")},
+                RozivViewAction::requestNotifications(),
+                waiting};
+    // Settings cannot bring a notification service; where the desktop has none to open, asking
+    // again (once a service runs) is what can work.
+    const bool settings = help.canOpenSettings;
+    const ui::LocalizedText button =
+        settings ? ui::LocalizedText{QStringLiteral("Open System Settings")} : askAgain;
+    const RozivViewAction action = settings ? RozivViewAction::openNotificationSettings()
+                                            : RozivViewAction::requestNotifications();
     if (permission == RozivPermissionState::denied)
-        return QStringLiteral("No notification service answered on this desktop, so reminders "
-                              "cannot appear. Counting works without them.");
-    return QStringLiteral(
-        "Allow notifications to get reminders during your workday. Counting works without them.");
+        return {{QStringLiteral("No notification service")},
+                {QStringLiteral("No notification service answered on this desktop, so reminders "
+                                "cannot appear. Counting works without them.")},
+                button,
+                action,
+                waiting};
+    return {{QStringLiteral("Just one step left")},
+            {QStringLiteral("Allow notifications to get reminders during your workday. Counting "
+                            "works without them.")},
+            button,
+            action,
+            waiting};
 }
 
 ui::LocalizedText problemTitle(RozivProblem problem) {
@@ -91,8 +115,11 @@ std::vector<ui::Node> RozivPanelNotices::cards() const {
     for (const RozivNotice& notice : panelNotices(state)) {
         std::vector<ui::Node> buttons;
         if (notice.button && notice.action)
-            buttons.push_back(ui::button(KestraUI::Text(*notice.button).node(),
-                                         [send = send, action = *notice.action] { send(action); }));
+            buttons.push_back(
+                ui::button(KestraUI::Text(*notice.button).node(), [send = send,
+                                                                   action = *notice.action] {
+                    send(action);
+                }).disabled(notice.waiting));
         cards.push_back(KestraUI::NoticeCard("exclamationmark.triangle.fill",
                                              KestraUI::Text(notice.title),
                                              KestraUI::Text(notice.message), std::move(buttons)));

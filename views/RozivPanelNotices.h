@@ -16,6 +16,7 @@ struct RozivNotice {
     ui::LocalizedText message;
     std::optional<ui::LocalizedText> button = std::nullopt;
     std::optional<RozivViewAction> action = std::nullopt; // what the button sends
+    bool waiting = false; // the button is off while an answer it asked for is awaited
 };
 
 // The cards for `state`, in the order shown: notifications, then the reminders' problem (or
@@ -25,10 +26,12 @@ std::vector<RozivNotice> panelNotices(const RozivPanelState& state);
 // The title of the card a problem shows; the welcome repeats it under its permission step.
 ui::LocalizedText problemTitle(RozivProblem problem);
 
-// What the permission card and the welcome's permission step say for a permission: a denied one
-// means that no notification service answered on the session bus, so they say that instead of
-// asking the user to allow anything.
-QString permissionMessage(RozivPermissionState permission);
+// What the permission card and the welcome's permission step say and offer. A denied permission
+// means that no notification service answered on the session bus: they say so instead of asking
+// the user to allow anything, and offer the desktop's notification settings only where it has
+// some, else to ask again. A service that let the request time out is said to be silent, with a
+// way to ask again; while a request waits for its answer, the button is off.
+RozivNotice permissionNotice(RozivPermissionState permission, const RozivPermissionHelp& help);
 
 // The notice cards above the counter. They have no container of their own: the panel's content
 // column places `cards()`; `body()` stacks them the same way for a view that shows them alone.

@@ -46,6 +46,8 @@ void applyVariant(const QString& variant, RozivPanelState& panel) {
     if (variant == u"denied") {
         panel.status = RozivPanelStatus::permission();
         panel.permission = RozivPermissionState::denied;
+        // Pictured on a desktop with notification settings to open.
+        panel.permissionHelp.canOpenSettings = true;
     } else if (variant == u"not-asked") {
         panel.status = RozivPanelStatus::permission();
         panel.permission = RozivPermissionState::notAsked;
@@ -104,7 +106,8 @@ RozivSnapshotModel::RozivSnapshotModel(const QStringList& arguments,
 
 // The welcome shows the panel's permission as the variant left it.
 RozivSnapshotModel::RozivSnapshotModel(const RozivPanelState& panel, QObject* parent)
-    : DewlightViewModel(panel, snapshotPreferences(), {panel.permission, std::nullopt}, parent) {}
+    : DewlightViewModel(panel, snapshotPreferences(),
+                        {panel.permission, std::nullopt, panel.permissionHelp}, parent) {}
 
 void RozivSnapshotModel::send(const RozivViewAction&) {}
 

@@ -71,6 +71,19 @@ enum class RozivProblem { storage, reminders, settings, login, clock };
 // The notification permission as the views show it.
 enum class RozivPermissionState { notAsked, allowed, denied };
 
+// Where the last request for notifications stands: none is out, one waits for the notification
+// service's answer, or the service owns its name on the bus but let the request time out.
+enum class RozivPermissionQuestion { idle, asking, unanswered };
+
+// What the desktop offers around the permission: whether it has notification settings to open,
+// and the state of the last request.
+struct RozivPermissionHelp {
+    bool canOpenSettings = false;
+    RozivPermissionQuestion question = RozivPermissionQuestion::idle;
+
+    bool operator==(const RozivPermissionHelp&) const = default;
+};
+
 // Where the data lives and whether the sync works.
 enum class RozivCloudState { syncing, available, localOnly, failed };
 
@@ -90,6 +103,7 @@ struct RozivPanelState {
     std::optional<RozivProblem> problem;
     RozivPermissionState permission = RozivPermissionState::notAsked;
     RozivCloudState cloud = RozivCloudState::localOnly;
+    RozivPermissionHelp permissionHelp;
 
     bool operator==(const RozivPanelState&) const = default;
 };
@@ -114,6 +128,7 @@ struct RozivPreferencesState {
 struct RozivWelcomeState {
     RozivPermissionState permission = RozivPermissionState::notAsked;
     std::optional<RozivProblem> problem;
+    RozivPermissionHelp permissionHelp;
 
     bool operator==(const RozivWelcomeState&) const = default;
 };

@@ -24,30 +24,28 @@ using KestraUI::WelcomeStepsButton;
 ui::Node permissionRow(const RozivWelcomeState& welcome, const RozivSend& send) {
     std::optional<Text> celebration;
     std::optional<WelcomeStepsButton> action;
-    switch (welcome.permission) {
-    case RozivPermissionState::notAsked:
-        action = WelcomeStepsButton{"Allow notifications", false,
-                                    [send] { send(RozivViewAction::requestNotifications()); }};
-        break;
-    case RozivPermissionState::allowed:
+    // The same words and offer as the panel's card: on this desktop a refusal means that no
+    // notification service answered, and the settings are offered only where there are some.
+    const RozivNotice notice = permissionNotice(welcome.permission, welcome.permissionHelp);
+    if (welcome.permission == RozivPermissionState::allowed) {
         celebration = Text("All set! Your reminders will arrive during your workday.");
-        break;
-    case RozivPermissionState::denied:
-        action = WelcomeStepsButton{"Open System Settings", false,
-                                    [send] { send(RozivViewAction::openNotificationSettings()); }};
-        break;
+    } else if (notice.button && notice.action) {
+        action = WelcomeStepsButton{Text(*notice.button), notice.waiting,
+                                    [send, sent = *notice.action] { send(sent); }};
     }
-    // Refused means that no notification service answered: the row says so, as the panel does.
+    // What went wrong replaces the invitation.
+    const bool wrong = welcome.permission == RozivPermissionState::denied ||
+                       welcome.permissionHelp.question == RozivPermissionQuestion::unanswered;
     std::vector<ui::Node> detail{
-        ui::text(welcome.permission == RozivPermissionState::denied
-                     ? permissionMessage(welcome.permission)
-                     : QStringLiteral("Allow silent notifications to receive reminders during your "
-                                      "workday. You can keep counting without them."))};
+        wrong ? Text(notice.message).node()
+              : ui::text(QStringLiteral("Allow silent notifications to receive reminders during "
+                                        "your workday. You can keep counting without them."))};
     if (welcome.problem)
         detail.push_back(KestraUI::Text(problemTitle(*welcome.problem)).node());
     return KestraUI::WelcomeStepRow{
-        welcomePermissionStep(welcome.permission), std::move(celebration), std::move(action),
-        rozivBrand(), ui::vstack(std::move(detail), ui::HorizontalAlignment::leading, M::space8)};
+        welcomePermissionStep(welcome.permission, welcome.permissionHelp.question),
+        std::move(celebration), std::move(action), rozivBrand(),
+        ui::vstack(std::move(detail), ui::HorizontalAlignment::leading, M::space8)};
 }
 
 } // namespace
@@ -98,7 +96,10 @@ KestraUI::WelcomeStepsLayout welcomePage(const RozivPanelState& panel,
         .card = ui::vstack(std::move(card), ui::HorizontalAlignment::leading, 0)};
 }
 
-KestraUI::WelcomeStepState welcomePermissionStep(RozivPermissionState permission) {
+KestraUI::WelcomeStepState welcomePermissionStep(RozivPermissionState permission,
+                                                 RozivPermissionQuestion question) {
+    if (question == RozivPermissionQuestion::unanswered)
+        return KestraUI::WelcomeStepState::attention;
     switch (permission) {
     case RozivPermissionState::notAsked:
         break;

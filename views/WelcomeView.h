@@ -20,8 +20,11 @@ namespace DewlightViews {
 // model must outlive the window that shows the view; once it is gone the view shows nothing.
 ui::Node WelcomeView(DewlightViewModel& model, int step = 1);
 
-// What step 2's permission row shows for a permission.
-KestraUI::WelcomeStepState welcomePermissionStep(RozivPermissionState permission);
+// What step 2's permission row shows for a permission and the state of the last request: a
+// request the notification service left unanswered needs attention.
+KestraUI::WelcomeStepState
+welcomePermissionStep(RozivPermissionState permission,
+                      RozivPermissionQuestion question = RozivPermissionQuestion::idle);
 
 // The page WelcomeView hands the kit for the model's states at `step`; "Continue" and "Back"
 // call `setStep`, every other control sends.

@@ -119,6 +119,11 @@ StringTable englishStrings() {
         // bus: there is nothing to allow, so the notice says what is missing instead.
         same("No notification service answered on this desktop, so reminders cannot appear. "
              "Counting works without them."),
+        same("No notification service"),
+        // A service owns its name on the bus but let the request time out.
+        same("The notification service is not answering"),
+        same("A notification service runs on this desktop but did not answer in time, so "
+             "reminders cannot appear yet. Counting works without them."),
         same("Allow notifications"),
         text("Open System Settings", "Open Settings"),
         same("Could not prepare reminders"),

@@ -131,17 +131,30 @@ void LiveNotificationCenter::setDeliveryFailureHandler(DeliveryFailureHandler ha
     deliveryFailureHandler_ = std::move(handler);
 }
 
+void LiveNotificationCenter::setServiceHandler(ServiceHandler handler) {
+    serviceHandler_ = std::move(handler);
+}
+
 QCoro::Task<NotificationAuthorizationStatus> LiveNotificationCenter::authorizationStatus() {
     const auto record = defaults_.text(authorizationKey);
     if (!record) {
         co_return NotificationAuthorizationStatus::notDetermined;
     }
+    const auto alive = self_.weak();
     if (*record == authorizedRecord) {
-        co_return NotificationAuthorizationStatus::authorized;
+        // Taken on trust while a service owns the name or could be started: asking it would
+        // cost a round trip on every reading.
+        QCoro::Task<bool> looking = serviceAvailable();
+        const bool available = co_await looking;
+        if (alive.expired() || available) {
+            co_return NotificationAuthorizationStatus::authorized;
+        }
+        qCInfo(systemLog, "the notification service is gone: reminders wait until one is back");
+        defaults_.setText(authorizationKey, deniedRecord);
+        co_return NotificationAuthorizationStatus::denied;
     }
     // Only an answer counts: a service the bus could start (a service file) may fail to start,
     // and reminders would never show.
-    const auto alive = self_.weak();
     QCoro::Task<QDBusMessage> asking = askServer();
     const QDBusMessage reply = co_await asking;
     if (alive.expired() || reply.type() != QDBusMessage::ReplyMessage) {
@@ -227,6 +240,10 @@ QCoro::Task<void> LiveNotificationCenter::add(NotificationRequest request) {
 
 bool LiveNotificationCenter::openNotificationSettings() {
     return settings_.open();
+}
+
+bool LiveNotificationCenter::hasNotificationSettings() const {
+    return settings_.command().has_value();
 }
 
 std::vector<std::string> LiveNotificationCenter::deliveredIdentifiers() const {
@@ -498,6 +515,13 @@ void LiveNotificationCenter::onServiceOwnerChanged(const QString& /*name*/,
         ++ownerGeneration_;
         showHeld();
     }
+    // On a later turn: the handler may call back into the centre.
+    DewlightPlatform::postToNextTurn(this, [this, present = !newOwner.isEmpty()] {
+        if (serviceHandler_) {
+            const ServiceHandler handler = serviceHandler_;
+            handler(present);
+        }
+    });
 }
 
 } // namespace DewlightPlatform

@@ -31,7 +31,9 @@ namespace DewlightPlatform {
 // probes the service and records the answer in the defaults (outside any account), "authorized"
 // when it answered, "denied" when no service is there; a service that does not answer in time
 // changes nothing. A denial turns into an authorization as soon as a service answers again,
-// since the user never refused anything.
+// since the user never refused anything; an authorization turns into a denial when no service
+// owns the name any more and none can be started. The service handler hears each coming and
+// going of the service, so that the application can read the authorization again.
 //
 // A request that falls due while no service is on the bus is held, not lost: it is shown as soon
 // as a service owns the name again, unless its day (in its trigger's time zone) is over by then.
@@ -52,6 +54,7 @@ public:
     void setCategories(std::vector<NotificationCategory> categories) override;
     void setResponseHandler(ResponseHandler handler) override;
     void setDeliveryFailureHandler(DeliveryFailureHandler handler) override;
+    void setServiceHandler(ServiceHandler handler) override;
     QCoro::Task<NotificationAuthorizationStatus> authorizationStatus() override;
     QCoro::Task<bool> requestAlertAuthorization() override;
     QCoro::Task<std::vector<NotificationRequest>> pendingRequests() override;
@@ -60,6 +63,7 @@ public:
     void removeAllDelivered() override;
     QCoro::Task<void> add(NotificationRequest request) override;
     bool openNotificationSettings() override;
+    bool hasNotificationSettings() const override;
 
     // The delivered notifications, oldest first, including those whose Notify is on its way and
     // those held until a service is back.
@@ -110,6 +114,7 @@ private:
     std::vector<NotificationCategory> categories_;
     ResponseHandler handler_;
     DeliveryFailureHandler deliveryFailureHandler_;
+    ServiceHandler serviceHandler_;
     bool reportedHeld_ = false;
     bool reportPosted_ = false;
     std::vector<Delivered> delivered_;

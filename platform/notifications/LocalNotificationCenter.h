@@ -29,6 +29,9 @@ public:
     void setCategories(std::vector<NotificationCategory> categories) override;
     void setResponseHandler(ResponseHandler handler) override;
     void setDeliveryFailureHandler(DeliveryFailureHandler handler) override;
+    void setServiceHandler(ServiceHandler handler) override {
+        serviceHandler_ = std::move(handler);
+    }
     QCoro::Task<NotificationAuthorizationStatus> authorizationStatus() override;
     QCoro::Task<bool> requestAlertAuthorization() override;
     QCoro::Task<std::vector<NotificationRequest>> pendingRequests() override;
@@ -37,6 +40,7 @@ public:
     void removeAllDelivered() override;
     QCoro::Task<void> add(NotificationRequest request) override;
     bool openNotificationSettings() override;
+    bool hasNotificationSettings() const override { return settingsAvailable_; }
 
     // Scripting.
     void setAuthorizationStatus(NotificationAuthorizationStatus status) { status_ = status; }
@@ -55,6 +59,12 @@ public:
     // Reports due reminders held back for want of a service (or no longer held) to the delivery
     // failure handler at once, as the live centre does on a later turn.
     void reportDeliveryHeld(bool held);
+    // Reports that a notification service came or left to the service handler at once, as the
+    // live centre does on a later turn.
+    void reportService(bool present) {
+        if (serviceHandler_)
+            serviceHandler_(present);
+    }
 
     // Gates: a closed gate holds every call of its kind until released. A held call does its
     // work when it resumes, on the state of that moment.
@@ -101,6 +111,7 @@ private:
     std::vector<NotificationCategory> categories_;
     ResponseHandler handler_;
     DeliveryFailureHandler deliveryFailureHandler_;
+    ServiceHandler serviceHandler_;
     std::vector<NotificationRequest> pending_;
     std::vector<NotificationRequest> delivered_;
     std::vector<std::string> log_;

@@ -36,6 +36,8 @@ public:
     // want of a notification service, false once none is held any more. Called on a later turn,
     // only when the answer changes.
     using DeliveryFailureHandler = std::function<void(bool held)>;
+    // Told, on a later turn, that a notification service came onto the bus (true) or left it.
+    using ServiceHandler = std::function<void(bool present)>;
 
     virtual ~NotificationCenter() = default;
 
@@ -45,6 +47,8 @@ public:
     virtual void setResponseHandler(ResponseHandler handler) = 0;
     // Replaces the handler; without one, held reminders go unreported (they are still kept).
     virtual void setDeliveryFailureHandler(DeliveryFailureHandler handler) = 0;
+    // Replaces the handler; without one, comings and goings of the service go unreported.
+    virtual void setServiceHandler(ServiceHandler handler) = 0;
 
     virtual QCoro::Task<NotificationAuthorizationStatus> authorizationStatus() = 0;
     // Asks for permission to show alerts (no sound, no badge). Answers whether it was granted;
@@ -66,6 +70,8 @@ public:
 
     // Opens the desktop's own notification settings. Answers false when there is none to open.
     virtual bool openNotificationSettings() = 0;
+    // Whether the desktop has notification settings that openNotificationSettings could open.
+    virtual bool hasNotificationSettings() const = 0;
 };
 
 } // namespace DewlightPlatform

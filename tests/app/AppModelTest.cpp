@@ -168,6 +168,32 @@ TEST(AppModelPlanning, AReminderHeldForWantOfAServiceShowsUntilItIsShown) {
     EXPECT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 12 * hour));
 }
 
+// The notification service leaves after the permission was given: the panel says that no
+// service answers (not that reminders failed), also while a due reminder waits for one; when a
+// service is back, the reminders are planned again without anyone pressing a button.
+TEST(AppModelPlanning, AServiceThatLeavesAndComesBackIsFollowed) {
+    using DewlightPlatform::NotificationAuthorizationStatus;
+    ModelHarness harness;
+    auto& model = harness.start();
+    harness.advanceTo(monday + 10 * hour);
+    ASSERT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 11 * hour));
+
+    harness.center->setAuthorizationStatus(NotificationAuthorizationStatus::denied);
+    harness.center->reportService(false);
+    harness.center->reportDeliveryHeld(true);
+    harness.settle();
+    EXPECT_EQ(model.panel().permission, DewlightViews::RozivPermissionState::denied);
+    EXPECT_EQ(model.panel().status, RozivPanelStatus::permission());
+    EXPECT_TRUE(harness.center->pending().empty());
+
+    harness.center->setAuthorizationStatus(NotificationAuthorizationStatus::authorized);
+    harness.center->reportService(true);
+    harness.center->reportDeliveryHeld(false);
+    harness.settle();
+    EXPECT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 11 * hour));
+    EXPECT_FALSE(harness.center->pending().empty());
+}
+
 TEST(AppModelClock, AClockMovedBackShowsTheClockProblemAndPlansNothing) {
     ModelHarness harness;
     auto& model = harness.start();

@@ -155,7 +155,8 @@ protected:
     // Starts the app without a notification server, walks its welcome and opens its panel.
     void launchWelcomed(App& app) {
         ASSERT_NO_FATAL_FAILURE(launch(app));
-        ASSERT_NO_FATAL_FAILURE(walkWelcome(app, QStringLiteral("Open Settings")));
+        // No settings tool on this desktop: the welcome offers to ask again.
+        ASSERT_NO_FATAL_FAILURE(walkWelcome(app, QStringLiteral("Try again")));
         ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
     }
 
@@ -309,7 +310,7 @@ TEST_F(Scenario, WithoutANotificationServerThePanelShowsTheDeniedNotice) {
     ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
     EXPECT_TRUE(app.shows(QStringLiteral("Notifications are off"), budget->leftMs(10000)))
         << desktop->describe(app.pid()).toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Just one step left"), 0))
+    EXPECT_TRUE(app.shows(QStringLiteral("No notification service"), 0))
         << desktop->describe(app.pid()).toStdString();
     EXPECT_TRUE(app.shows(noService, 0)) << desktop->describe(app.pid()).toStdString();
 
@@ -319,7 +320,7 @@ TEST_F(Scenario, WithoutANotificationServerThePanelShowsTheDeniedNotice) {
     EXPECT_TRUE(waitFor(
         [&] {
             return !app.shows(QStringLiteral("Notifications are off"), 0) &&
-                   !app.shows(QStringLiteral("Just one step left"), 0) &&
+                   !app.shows(QStringLiteral("No notification service"), 0) &&
                    app.shows(QStringLiteral("A glass"), 0);
         },
         budget->leftMs(15000)))
@@ -887,7 +888,7 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
         app->besideOthers();
         launch(*app);
         ASSERT_NO_FATAL_FAILURE(walkWelcome(*app, app == &one ? QStringLiteral("All set!")
-                                                              : QStringLiteral("Open Settings")));
+                                                              : QStringLiteral("Try again")));
         EXPECT_TRUE(
             panelShows(*app, app == &one ? inSyncFolder : withoutSyncFolder, budget->leftMs(20000)))
             << desktop->describe(app->pid()).toStdString();

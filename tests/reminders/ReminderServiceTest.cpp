@@ -163,23 +163,33 @@ void captureMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         captured.push_back(message.toStdString());
 }
 
+// Only a service that is there but silent leaves the request unanswered; a missing service
+// has answered as far as the request goes (the permission says it).
 TEST(ReminderService, AuthorizationAsksForAlertsAndLogsAFailure) {
-    ServiceFixture f;
-    bool done = false;
-    QCoro::Task<void> asking = track(f.service->requestAuthorization(), done);
-    runUntilIdle();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(f.center->log().back(), "requestAlertAuthorization");
-
-    f.center->failNextAuthorizationRequest();
-    captured.clear();
-    const auto previous = qInstallMessageHandler(captureMessage);
-    done = false;
-    QCoro::Task<void> failing = track(f.service->requestAuthorization(), done);
-    runUntilIdle();
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(done);
-    EXPECT_EQ(captured, (std::vector<std::string>{"notification authorization failed"}));
+    using DewlightPlatform::NotificationFailure;
+    struct Case {
+        std::optional<NotificationFailure> failure;
+        bool answered;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, true}, Case{NotificationFailure::serviceUnavailable, true},
+          Case{NotificationFailure::serviceNotResponding, false}}) {
+        SCOPED_TRACE(c.failure ? int(*c.failure) : -1);
+        ServiceFixture f;
+        if (c.failure)
+            f.center->failNextAuthorizationRequest(*c.failure);
+        captured.clear();
+        const auto previous = qInstallMessageHandler(captureMessage);
+        std::optional<bool> answered;
+        QCoro::Task<void> asking = capture(f.service->requestAuthorization(), answered);
+        runUntilIdle();
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(f.center->log().back(), "requestAlertAuthorization");
+        EXPECT_EQ(answered, c.answered);
+        EXPECT_EQ(captured, c.failure
+                                ? std::vector<std::string>{"notification authorization failed"}
+                                : std::vector<std::string>{});
+    }
 }
 
 TEST(ReminderService, PendingPayloadsSkipUnreadableRequestsAndKeepTheCentresOrder) {

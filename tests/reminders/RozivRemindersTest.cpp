@@ -172,7 +172,7 @@ TEST(RozivReminders, AskingThenRefreshingReadsTheAnswer) {
     f.center->setAuthorizationAnswer(false);
     bool done = false;
     const auto askAndRead = [&]() -> QCoro::Task<void> {
-        QCoro::Task<void> asking = reminders->service().requestAuthorization();
+        QCoro::Task<void> asking = reminders->requestPermission();
         co_await asking;
         QCoro::Task<void> reading = reminders->refreshPermission();
         co_await reading;
@@ -181,6 +181,78 @@ TEST(RozivReminders, AskingThenRefreshingReadsTheAnswer) {
     runUntilIdle();
     ASSERT_TRUE(done);
     EXPECT_EQ(reminders->permission(), NotificationPermission::denied);
+}
+
+// A request shows that it waits while the service has not answered, and one that the service
+// (there, but silent) lets time out stays visible until a request or a reading gets an answer.
+TEST(RozivReminders, ARequestSaysWhileItWaitsAndWhenTheServiceLeftItUnanswered) {
+    using Q = RozivReminders::Question;
+    using DewlightPlatform::NotificationFailure;
+    struct Case {
+        const char* what;
+        std::optional<NotificationFailure> failure;
+        Q after;
+    };
+    const Case cases[] = {
+        {"answered", std::nullopt, Q::idle},
+        {"no service: a refusal, said by the permission", NotificationFailure::serviceUnavailable,
+         Q::idle},
+        {"a silent service", NotificationFailure::serviceNotResponding, Q::unanswered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemindersFixture f;
+        const auto reminders = f.make();
+        int heard = 0;
+        QObject::connect(reminders.get(), &RozivReminders::helpChanged, [&] { ++heard; });
+        if (c.failure)
+            f.center->failNextAuthorizationRequest(*c.failure);
+        f.center->hold(LocalNotificationCenter::Gated::requestAlertAuthorization);
+        bool done = false;
+        QCoro::Task<void> asking = track(reminders->requestPermission(), done);
+        runUntilIdle();
+        EXPECT_EQ(reminders->question(), Q::asking);
+        EXPECT_EQ(heard, 1);
+        f.center->release(LocalNotificationCenter::Gated::requestAlertAuthorization);
+        runUntilIdle();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(reminders->question(), c.after);
+        EXPECT_EQ(heard, 2); // asking, then how it ended
+    }
+
+    // Left unanswered, then the service answers a reading: the question is over.
+    RemindersFixture f;
+    const auto reminders = f.make();
+    f.center->failNextAuthorizationRequest(NotificationFailure::serviceNotResponding);
+    bool done = false;
+    QCoro::Task<void> asking = track(reminders->requestPermission(), done);
+    runUntilIdle();
+    ASSERT_EQ(reminders->question(), Q::unanswered);
+    f.center->setAuthorizationStatus(NotificationAuthorizationStatus::authorized);
+    done = false;
+    QCoro::Task<void> reading = track(reminders->refreshPermission(), done);
+    runUntilIdle();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(reminders->question(), Q::idle);
+}
+
+// The settings are offered only where the desktop has some, as found at the last reading.
+TEST(RozivReminders, KnowsWhetherTheDesktopHasNotificationSettings) {
+    RemindersFixture f;
+    f.center->setSettingsAvailable(false);
+    const auto reminders = f.make();
+    EXPECT_FALSE(reminders->canOpenSettings());
+    int heard = 0;
+    QObject::connect(reminders.get(), &RozivReminders::helpChanged, [&] { ++heard; });
+    f.center->setSettingsAvailable(true);
+    for (int reading = 0; reading < 2; ++reading) {
+        bool done = false;
+        QCoro::Task<void> refreshing = track(reminders->refreshPermission(), done);
+        runUntilIdle();
+        ASSERT_TRUE(done);
+    }
+    EXPECT_TRUE(reminders->canOpenSettings());
+    EXPECT_EQ(heard, 1);
 }
 
 TEST(RozivReminders, OpensTheDesktopsNotificationSettingsWhereThereAreAny) {

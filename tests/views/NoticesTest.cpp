@@ -36,7 +36,8 @@ std::vector<Shown> shown(const RozivPanelState& state) {
 }
 
 const Shown allow{"Just one step left", "Allow notifications", Kind::requestNotifications};
-const Shown settings{"Just one step left", "Open System Settings", Kind::openNotificationSettings};
+// A denied permission on a desktop without notification settings: ask again.
+const Shown noService{"No notification service", "Try again", Kind::requestNotifications};
 const Shown remindersFailed{"Could not prepare reminders", "Try again", Kind::retry};
 const Shown storage{"Could not save your latest change", std::nullopt, std::nullopt};
 const Shown sync{"Could not sync with iCloud", "Try again", Kind::retry};
@@ -77,13 +78,13 @@ TEST_F(ViewsTest, NoticesShowWhatNeedsTheUserInTheirOrder) {
     const Case cases[] = {
         {"all well", scheduled, P::allowed, std::nullopt, available, {}},
         {"never asked", S::permission(), P::notAsked, std::nullopt, available, {allow}},
-        {"denied", S::permission(), P::denied, std::nullopt, available, {settings}},
+        {"denied", S::permission(), P::denied, std::nullopt, available, {noService}},
         {"allowed, yet the status says otherwise",
          S::permission(),
          P::allowed,
          std::nullopt,
          available,
-         {settings}},
+         {{"Just one step left", "Try again", Kind::requestNotifications}}},
         {"a failure without a problem",
          S::failed(),
          P::allowed,
@@ -136,6 +137,55 @@ TEST_F(ViewsTest, NoticesShowWhatNeedsTheUserInTheirOrder) {
         state.problem = c.problem;
         state.cloud = c.cloud;
         EXPECT_EQ(shown(state), c.cards);
+    }
+}
+
+// The card offers only what can work on this desktop: its notification settings where it has
+// some, else asking again; a request waiting for the service turns the button off, and a silent
+// service is named as such.
+TEST_F(ViewsTest, ThePermissionCardOffersWhatCanWorkHere) {
+    using P = RozivPermissionState;
+    using Q = RozivPermissionQuestion;
+    struct Case {
+        const char* what;
+        P permission;
+        RozivPermissionHelp help;
+        Shown card;
+        bool waiting = false;
+    };
+    const Shown withSettings{"No notification service", "Open System Settings",
+                             Kind::openNotificationSettings};
+    const Shown silent{"The notification service is not answering", "Try again",
+                       Kind::requestNotifications};
+    const Case cases[] = {
+        {"never asked", P::notAsked, {}, allow},
+        {"never asked, settings change nothing", P::notAsked, {true, Q::idle}, allow},
+        {"asking", P::notAsked, {false, Q::asking}, allow, true},
+        {"no service, no settings", P::denied, {false, Q::idle}, noService},
+        {"no service, with settings", P::denied, {true, Q::idle}, withSettings},
+        {"no service, asking again", P::denied, {false, Q::asking}, noService, true},
+        {"a silent service, first time", P::notAsked, {true, Q::unanswered}, silent},
+        {"a silent service, after a refusal", P::denied, {true, Q::unanswered}, silent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto state = plainState();
+        state.status = RozivPanelStatus::permission();
+        state.permission = c.permission;
+        state.permissionHelp = c.help;
+        EXPECT_EQ(shown(state), std::vector{c.card});
+        const std::vector<RozivNotice> notices = panelNotices(state);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices.front().waiting, c.waiting);
+
+        // In the window, a waiting button takes no press.
+        RecordingViewModel model(state);
+        auto host = window([&] { return MenuView(model); }, keyed());
+        const ui::Element* button = findText(host->layout()->root(), *c.card.button);
+        ASSERT_NE(button, nullptr);
+        click(*host, button->frame.center());
+        settle();
+        EXPECT_EQ(model.kinds(), c.waiting ? std::vector<Kind>{} : std::vector{*c.card.action});
     }
 }
 

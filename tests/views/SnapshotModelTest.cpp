@@ -55,12 +55,13 @@ TEST(RozivSnapshotModel, DemonstrationState) {
         .problem = std::nullopt,
         .permission = RozivPermissionState::allowed,
         .cloud = RozivCloudState::available,
+        .permissionHelp = {},
     };
     EXPECT_EQ(snapshot.panel(), panel);
     const RozivPreferencesState preferences{540, 1080, {1, 2, 3, 4, 5}, 250,         60, false,
                                             3,   5,    false,           std::nullopt};
     EXPECT_EQ(snapshot.preferences(), preferences);
-    EXPECT_EQ(snapshot.welcome(), (RozivWelcomeState{RozivPermissionState::allowed, {}}));
+    EXPECT_EQ(snapshot.welcome(), (RozivWelcomeState{RozivPermissionState::allowed, {}, {}}));
 }
 
 TEST(RozivSnapshotModel, StateVariants) {
@@ -75,6 +76,7 @@ TEST(RozivSnapshotModel, StateVariants) {
          [](P& p) {
              p.status = RozivPanelStatus::permission();
              p.permission = RozivPermissionState::denied;
+             p.permissionHelp.canOpenSettings = true;
          }},
         {{"--snapshot-state", "not-asked"},
          [](P& p) {

@@ -84,6 +84,9 @@ TEST(ViewStateEquality, PanelSeesEveryField) {
             {"problem case", [](S& s) { s.problem = RozivProblem::clock; }},
             {"permission", [](S& s) { s.permission = RozivPermissionState::denied; }},
             {"cloud", [](S& s) { s.cloud = RozivCloudState::failed; }},
+            {"settings on offer", [](S& s) { s.permissionHelp.canOpenSettings = true; }},
+            {"question",
+             [](S& s) { s.permissionHelp.question = RozivPermissionQuestion::unanswered; }},
         });
 }
 
@@ -109,11 +112,13 @@ TEST(ViewStateEquality, PreferencesSeeEveryField) {
 TEST(ViewStateEquality, WelcomeSeesEveryField) {
     using S = RozivWelcomeState;
     expectEachChangeSeen<S>(
-        {RozivPermissionState::denied, RozivProblem::reminders},
+        {RozivPermissionState::denied, RozivProblem::reminders, {}},
         {
             {"permission", [](S& s) { s.permission = RozivPermissionState::allowed; }},
             {"problem absent", [](S& s) { s.problem.reset(); }},
             {"problem case", [](S& s) { s.problem = RozivProblem::storage; }},
+            {"settings on offer", [](S& s) { s.permissionHelp.canOpenSettings = true; }},
+            {"question", [](S& s) { s.permissionHelp.question = RozivPermissionQuestion::asking; }},
         });
 }
 
@@ -180,8 +185,8 @@ TEST(DewlightViewModel, AnnouncesOnlyADifferentState) {
     EXPECT_FALSE(model.publishPreferences(fullPreferences()));
     EXPECT_EQ(preferences.count(), 1);
 
-    EXPECT_TRUE(model.publishWelcome({RozivPermissionState::denied, std::nullopt}));
-    EXPECT_FALSE(model.publishWelcome({RozivPermissionState::denied, std::nullopt}));
+    EXPECT_TRUE(model.publishWelcome({RozivPermissionState::denied, std::nullopt, {}}));
+    EXPECT_FALSE(model.publishWelcome({RozivPermissionState::denied, std::nullopt, {}}));
     EXPECT_EQ(welcome.count(), 1);
 
     // Each signal names only its own state.

@@ -100,35 +100,68 @@ TEST_F(WelcomeViewTest, TheButtonsMoveTheStepOrCompleteTheWelcome) {
               (std::vector{Kind::completeWelcome, Kind::completeWelcome, Kind::completeWelcome}));
 }
 
+// The row says what the panel's card says: a refusal means that no notification service
+// answered, and the settings are offered only where the desktop has some, else asking again.
 TEST_F(WelcomeViewTest, ThePermissionRowFollowsThePermission) {
+    using P = RozivPermissionState;
+    using Q = RozivPermissionQuestion;
+    const QString silent = "A notification service runs on this desktop but did not answer in "
+                           "time, so reminders cannot appear yet. Counting works without them.";
     struct Case {
-        RozivPermissionState permission{};
+        P permission{};
+        RozivPermissionHelp help;
         WelcomeStepState state{};
+        QString detail;
         std::optional<QString> button;
         std::optional<Kind> sends;
+        bool waiting = false;
     };
     const Case cases[] = {
-        {RozivPermissionState::notAsked, WelcomeStepState::todo, "Allow notifications",
+        {P::notAsked,
+         {},
+         WelcomeStepState::todo,
+         permissionText,
+         "Allow notifications",
          Kind::requestNotifications},
-        {RozivPermissionState::allowed, WelcomeStepState::done, std::nullopt, std::nullopt},
-        {RozivPermissionState::denied, WelcomeStepState::attention, "Open System Settings",
+        {P::notAsked,
+         {false, Q::asking},
+         WelcomeStepState::todo,
+         permissionText,
+         "Allow notifications",
+         std::nullopt,
+         true},
+        {P::allowed, {}, WelcomeStepState::done, permissionText, std::nullopt, std::nullopt},
+        {P::denied,
+         {true, Q::idle},
+         WelcomeStepState::attention,
+         noService,
+         "Open System Settings",
          Kind::openNotificationSettings},
+        {P::denied,
+         {false, Q::idle},
+         WelcomeStepState::attention,
+         noService,
+         "Try again",
+         Kind::requestNotifications},
+        {P::notAsked,
+         {true, Q::unanswered},
+         WelcomeStepState::attention,
+         silent,
+         "Try again",
+         Kind::requestNotifications},
     };
     auto host = show(2);
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.permission));
+        SCOPED_TRACE(testing::Message() << int(c.permission) << " " << int(c.help.question));
         model.sent.clear();
-        model.publish(RozivWelcomeState{c.permission, std::nullopt});
+        model.publish(RozivWelcomeState{c.permission, std::nullopt, c.help});
         settle();
-        EXPECT_EQ(welcomePermissionStep(c.permission), c.state);
+        EXPECT_EQ(welcomePermissionStep(c.permission, c.help.question), c.state);
         const ui::Layout& layout = *host->layout();
-        const bool allowed = c.permission == RozivPermissionState::allowed;
-        EXPECT_EQ(showsText(layout, celebration), allowed);
-        // Denied means that no notification service answered: the row says so.
-        const bool denied = c.permission == RozivPermissionState::denied;
-        EXPECT_EQ(showsText(layout, noService), denied);
-        EXPECT_EQ(showsText(layout, permissionText), !denied);
-        for (const QString other : {"Allow notifications", "Open System Settings"})
+        EXPECT_EQ(showsText(layout, celebration), c.permission == P::allowed);
+        for (const QString& detail : {permissionText, noService, silent})
+            EXPECT_EQ(showsText(layout, detail), detail == c.detail) << detail.toStdString();
+        for (const QString other : {"Allow notifications", "Open System Settings", "Try again"})
             EXPECT_EQ(hasButton(layout, other), c.button == other) << other.toStdString();
         if (c.button)
             press(*host, *c.button);
@@ -143,7 +176,7 @@ TEST_F(WelcomeViewTest, TheStepIsDoneOnlyOnStepTwoWhenAllowed) {
         for (const P permission : {P::notAsked, P::allowed, P::denied}) {
             SCOPED_TRACE(testing::Message() << step << " " << int(permission));
             const auto page = welcomePage(
-                {}, plainPreferences(), {permission, std::nullopt}, step,
+                {}, plainPreferences(), {permission, std::nullopt, {}}, step,
                 [](const RozivViewAction&) {}, [](int) {});
             EXPECT_EQ(page.isStepDone, step == 2 && permission == P::allowed);
             EXPECT_EQ(page.step, step);
@@ -170,7 +203,7 @@ TEST_F(WelcomeViewTest, AProblemAddsItsTitleOnStepTwoAndAnUnsavedChangeAddsAMute
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title ? c.title->toStdString() : "none");
-        model.publish(RozivWelcomeState{RozivPermissionState::notAsked, c.problem});
+        model.publish(RozivWelcomeState{RozivPermissionState::notAsked, c.problem, {}});
         for (const int step : {1, 2}) {
             SCOPED_TRACE(step);
             const ui::Layout layout = layFor(step);

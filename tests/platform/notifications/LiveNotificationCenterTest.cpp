@@ -428,6 +428,32 @@ TEST_F(LiveCenter, AReminderDueWhileNoServerIsOnTheBusWaitsForOne) {
     }
 }
 
+// A service that leaves takes the authorization with it until one is back, and every coming and
+// going is told, so that the application reads the authorization again by itself.
+TEST_F(LiveCenter, AServiceThatLeavesAndComesBackIsFollowed) {
+    std::vector<bool> heard;
+    center_->setServiceHandler([&](bool present) { heard.push_back(present); });
+    auto server = std::make_unique<FakeNotificationServer>();
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return heard.size() == 1; }));
+    EXPECT_TRUE(awaitTask(center_->requestAlertAuthorization()));
+    EXPECT_EQ(awaitTask(center_->authorizationStatus()),
+              NotificationAuthorizationStatus::authorized);
+
+    server.reset();
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(awaitTask(center_->authorizationStatus()), NotificationAuthorizationStatus::denied);
+    EXPECT_EQ(defaults_.text(LiveNotificationCenter::authorizationKey), "denied");
+    EXPECT_EQ(failureOf(center_->add(reminder("a", 1100))),
+              NotificationFailure::serviceUnavailable);
+
+    server = std::make_unique<FakeNotificationServer>();
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(awaitTask(center_->authorizationStatus()),
+              NotificationAuthorizationStatus::authorized);
+    EXPECT_EQ(failureOf(center_->add(reminder("a", 1100))), std::nullopt);
+}
+
 TEST_F(LiveCenter, AHeldReminderRemovedWithTheDeliveredOnesIsNeverShown) {
     std::vector<bool> reports;
     center_->setDeliveryFailureHandler([&](bool held) { reports.push_back(held); });
