@@ -147,6 +147,8 @@ public:
     // Observed state beyond the view model's.
     const std::string& menuSymbol() const { return menuSymbol_; }
     bool dataUnavailable() const override { return dataUnavailable_; }
+    // Whether the account's welcome was completed, as its data says now.
+    bool welcomeCompleted() const;
     std::optional<RozivDestination> destination() const override { return destination_; }
     // Announced only on change. The router sets it back to none when it takes a request.
     void setDestination(std::optional<RozivDestination> destination) override;

@@ -173,14 +173,20 @@ QCoro::Task<void> AppModel::erase(std::weak_ptr<AppModel> owner) {
     co_await planning;
 }
 
+bool AppModel::welcomeCompleted() const {
+    return data_->current().transaction().state().welcomeCompleted;
+}
+
 void AppModel::presentWelcomeIfNeeded() {
     panelShown_ = true;
     if (dataUnavailable_)
         return;
-    if (data_->current().transaction().state().welcomeCompleted &&
-        reminders_->permission() != NotificationPermission::notDetermined)
+    const bool completed = data_->current().transaction().state().welcomeCompleted;
+    if (completed && reminders_->permission() != NotificationPermission::notDetermined)
         return;
-    setDestination(RozivDestination::welcome);
+    // A welcome ended without allowing notifications opens again beside the panel, which keeps
+    // the keyboard: the person came for the panel, and its keys must stay in reach.
+    setDestination(completed ? RozivDestination::welcomeBesidePanel : RozivDestination::welcome);
 }
 
 } // namespace DewlightApp

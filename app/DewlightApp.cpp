@@ -75,6 +75,9 @@ void DewlightApp::startLive() {
     connect(live, &AppModel::dataUnavailableChanged, this, &DewlightApp::contentChanged);
     // Started on a later turn, so that the panel and the tray exist before the model works.
     DewlightPlatform::postToNextTurn(live, [live] { live->start(); });
+    // Started from a menu, a first start that shows only a tray icon looks like a failure.
+    if (!live->welcomeCompleted())
+        DewlightPlatform::postToNextTurn(live, [this] { emit panelWanted(); });
     if (KestraUI::UpdateNotifier* notifier = updateNotifier())
         notifier->checkIfDue();
     setLaunch(RozivLaunch(RozivLaunch::Live{std::move(model)}));

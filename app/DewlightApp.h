@@ -101,6 +101,9 @@ signals:
     // The content switched between the menu and the start-up failure.
     void contentChanged();
     void menuLabelChanged();
+    // A live start whose welcome is not completed asks for the panel at once (on the turn after
+    // the start), where a second launch shows it, so that the welcome opens with it.
+    void panelWanted();
 
 private:
     void startLive();

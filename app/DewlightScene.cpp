@@ -37,6 +37,7 @@ DewlightScene::DewlightScene(DewlightApp& app, DewlightPlatform::PanelWindow& pa
     // The popup draws its own edge, the window does not.
     connect(&tray_, &DewlightPlatform::TrayScene::modeChanged, host, &ui::Host::invalidate);
     connect(&app_, &DewlightApp::menuLabelChanged, this, &DewlightScene::showLabel);
+    connect(&app_, &DewlightApp::panelWanted, &tray_, &DewlightPlatform::TrayScene::showPanel);
     connect(&scheme, &DewlightPlatform::ColorSchemeSource::schemeChanged, this,
             &DewlightScene::followScheme);
     showLabel();

@@ -9,8 +9,10 @@ namespace DewlightViews {
 
 class DewlightViewModel;
 
-// The windows the model can ask for.
-enum class RozivDestination { preferences, welcome };
+// The windows the model can ask for. `welcomeBesidePanel` is the welcome opened again for a
+// person who ended it without allowing notifications: it comes up beside the panel that asked
+// for it and leaves the panel in front, so that the panel's keys and buttons stay in reach.
+enum class RozivDestination { preferences, welcome, welcomeBesidePanel };
 
 // What the window router reads and writes on the application model, so that the views need not
 // know the model itself. A window is requested by setting `destination`; the router takes the

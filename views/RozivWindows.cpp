@@ -74,6 +74,7 @@ void RozivWindows::open() {
         break;
     }
     case RozivDestination::welcome:
+    case RozivDestination::welcomeBesidePanel:
         welcomeSteps_.show(
             QStringLiteral("Dewlight"), // verbatim: the product's name
             [] {},
@@ -81,7 +82,9 @@ void RozivWindows::open() {
                 if (const auto current = shown.lock())
                     return WelcomeView(current->viewModel(), 1);
                 return {};
-            });
+            },
+            *destination == RozivDestination::welcome ? KestraUI::FixedWindow::Show::front
+                                                      : KestraUI::FixedWindow::Show::behind);
         break;
     }
 }

@@ -130,9 +130,10 @@ FixedNativeWindow* FixedWindow::makeWindow(const QString& title, double width,
 }
 
 FixedNativeWindow* FixedWindow::show(const QString& title, double width,
-                                     std::function<void()> onClose, Content content) {
+                                     std::function<void()> onClose, Content content, Show how) {
     FixedNativeWindow* window = makeWindow(title, width, std::move(onClose), std::move(content));
-    if (!window->isVisible()) {
+    const bool visible = window->isVisible();
+    if (!visible) {
         // The content tells its size as it is laid out: the window takes it before it goes on
         // screen. A resize between the compositor's first configure and the first frame leaves
         // a Wayland window with a geometry outside its (still empty) surface, which mutter
@@ -152,6 +153,15 @@ FixedNativeWindow* FixedWindow::show(const QString& title, double width,
             centerOnPointerScreen(*window);
             centersAfterResize_ = false;
         }
+    }
+    if (how == Show::behind) {
+        if (!visible) {
+            // Mapped without the keyboard (the window manager is told not to focus it), once.
+            window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            window->show();
+            window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+        return window;
     }
     window->show();
     window->raise();

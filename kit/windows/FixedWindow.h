@@ -73,15 +73,20 @@ class FixedWindow : public QObject {
 
 public:
     using Content = std::function<ui::Node()>;
+    // How a show treats the window: brought to the front with the keyboard (and `presented`
+    // told), or shown behind what has the keyboard now, which keeps it; a window already on
+    // screen is then left where it is.
+    enum class Show { front, behind };
 
     // `clock` is the run's: the window's views animate on it. It outlives the window.
     FixedWindow(bool closesWithCommandW, bool anchorsTop, bool scrollsContent,
                 DewlightPlatform::Clock& clock, ui::Environment environment = {});
     ~FixedWindow() override;
 
-    // Makes the window if needed, places it when it is not on screen, and brings it to the front.
+    // Makes the window if needed, places it when it is not on screen, and brings it to the front
+    // (or shows it behind, see Show).
     FixedNativeWindow* show(const QString& title, double width, std::function<void()> onClose,
-                            Content content);
+                            Content content, Show how = Show::front);
     // The window without showing it. Every call replaces the close handler; title, width and
     // content count only on the first.
     FixedNativeWindow* makeWindow(const QString& title, double width, std::function<void()> onClose,

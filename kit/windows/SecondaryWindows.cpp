@@ -34,8 +34,8 @@ WelcomeStepsWindow::WelcomeStepsWindow(DewlightPlatform::Clock& clock, ui::Envir
     : window_(true, true, false, clock, std::move(environment)) {}
 
 FixedNativeWindow* WelcomeStepsWindow::show(const QString& title, std::function<void()> onClose,
-                                            FixedWindow::Content content) {
-    return window_.show(title, M::windowWidth, std::move(onClose), std::move(content));
+                                            FixedWindow::Content content, FixedWindow::Show how) {
+    return window_.show(title, M::windowWidth, std::move(onClose), std::move(content), how);
 }
 
 FixedNativeWindow* WelcomeStepsWindow::makeWindow(const QString& title,

@@ -40,7 +40,8 @@ public:
     explicit WelcomeStepsWindow(DewlightPlatform::Clock& clock, ui::Environment environment = {});
 
     FixedNativeWindow* show(const QString& title, std::function<void()> onClose,
-                            FixedWindow::Content content);
+                            FixedWindow::Content content,
+                            FixedWindow::Show how = FixedWindow::Show::front);
     FixedNativeWindow* makeWindow(const QString& title, std::function<void()> onClose,
                                   FixedWindow::Content content);
     void close();

@@ -506,19 +506,21 @@ TEST(AppModelWelcome, TheWalkEndsScheduledWhateverOrderTheAnswersComeIn) {
     }
 }
 
+// A welcome ended without allowing notifications opens beside the panel, which stays in front.
 TEST(AppModelWelcome, PresentedWhenNotCompletedOrThePermissionIsUndecided) {
     using Status = NotificationAuthorizationStatus;
     struct Case {
         const char* name;
         bool welcomeCompleted;
         Status authorization;
-        bool opens;
+        const char* opens;
     };
     const Case cases[] = {
-        {"completed and allowed", true, Status::authorized, false},
-        {"completed and refused", true, Status::denied, false},
-        {"completed, permission never asked", true, Status::notDetermined, true},
-        {"not completed", false, Status::authorized, true},
+        {"completed and allowed", true, Status::authorized, nullptr},
+        {"completed and refused", true, Status::denied, nullptr},
+        {"completed, permission never asked", true, Status::notDetermined,
+         "welcome beside the panel"},
+        {"not completed", false, Status::authorized, "welcome"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -530,7 +532,7 @@ TEST(AppModelWelcome, PresentedWhenNotCompletedOrThePermissionIsUndecided) {
         model.presentWelcomeIfNeeded();
         harness.settle();
         EXPECT_EQ(harness.opened,
-                  c.opens ? std::vector<std::string>{"welcome"} : std::vector<std::string>{});
+                  c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{});
     }
 
     SCOPED_TRACE("unavailable data");

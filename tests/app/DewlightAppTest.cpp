@@ -113,8 +113,11 @@ protected:
     AppModel& model() { return *app->launch().live(); }
     // The panel as the user opens it from the tray.
     void openPanel() {
-        if (panel.isVisible())
+        // A person's two clicks never fall in one turn: the click that closes it is done with.
+        if (panel.isVisible()) {
             icon->click();
+            settle();
+        }
         icon->click();
         settle();
     }
@@ -214,18 +217,22 @@ TEST_F(LaunchTest, EachOpeningOfTheLivePanelReloads) {
     EXPECT_EQ(model().panel().permission, RozivPermissionState::allowed);
 }
 
+// A start whose welcome is not completed shows the panel by itself, as a second launch does, so
+// the welcome opens at once; every other start stays in the tray until the icon is clicked.
 TEST_F(LaunchTest, OpeningThePanelOpensTheWelcomeWhileItIsDue) {
     struct Case {
         const char* why;
         bool welcomeCompleted;
         NotificationAuthorizationStatus authorization;
-        bool welcome;
+        const char* welcome;
     };
     const Case cases[] = {
-        {"welcome never completed", false, NotificationAuthorizationStatus::authorized, true},
-        {"permission never asked", true, NotificationAuthorizationStatus::notDetermined, true},
-        {"welcome done, alerts refused", true, NotificationAuthorizationStatus::denied, false},
-        {"welcome done, alerts allowed", true, NotificationAuthorizationStatus::authorized, false},
+        {"welcome never completed", false, NotificationAuthorizationStatus::authorized, "welcome"},
+        {"permission never asked", true, NotificationAuthorizationStatus::notDetermined,
+         "welcome beside the panel"},
+        {"welcome done, alerts refused", true, NotificationAuthorizationStatus::denied, nullptr},
+        {"welcome done, alerts allowed", true, NotificationAuthorizationStatus::authorized,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -235,9 +242,11 @@ TEST_F(LaunchTest, OpeningThePanelOpensTheWelcomeWhileItIsDue) {
         options.authorization = c.authorization;
         launch({}, options);
         show();
-        // Starting alone opens nothing.
-        EXPECT_TRUE(harness->opened.empty());
-        const std::vector<std::string> expected(c.welcome ? 1 : 0, "welcome");
+        EXPECT_EQ(panel.isVisible(), !c.welcomeCompleted);
+        EXPECT_EQ(harness->opened, c.welcomeCompleted ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{"welcome"});
+        harness->opened.clear();
+        const std::vector<std::string> expected(c.welcome ? 1 : 0, c.welcome ? c.welcome : "");
         openPanel();
         EXPECT_EQ(harness->opened, expected);
         // Asked again at the next opening, until the flow is done.

@@ -653,11 +653,17 @@ QStringList Desktop::visibleWindowTitles(qint64 pid) {
 
 bool Desktop::pressKeys(qint64 pid, const QStringList& keys) {
     const QProcessEnvironment env = environment(Home{root_.path()});
-    const std::optional<QString> found = lastVisibleWindow(pid);
+    // The panel keeps the keyboard while it is shown (a welcome opened beside it leaves it
+    // there); else the window that came last has it.
+    const QStringList windows = visibleWindows(pid);
+    const auto panel = std::find_if(windows.begin(), windows.end(),
+                                    [&](const QString& window) { return isPanel(window, pid); });
+    const std::optional<QString> found =
+        panel != windows.end() ? std::optional<QString>(*panel) : lastVisibleWindow(pid);
     if (!found)
         return false;
     const QString window = *found;
-    // No window manager runs here: the pointer goes over the panel and the focus is set on it
+    // No window manager runs here: the pointer goes over the window and the focus is set on it
     // the way a window manager would on a click.
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("12"),

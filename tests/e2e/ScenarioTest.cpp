@@ -259,6 +259,10 @@ TEST_F(Scenario, OnFirstStartTheTrayItemOpensThePanelAndTheWelcomeIsWalked) {
     ASSERT_TRUE(app.registered(budget->leftMs(15000))) << "no tray item reached the host";
     EXPECT_EQ(desktop->tray().itemProperty(QStringLiteral("Status")).toString(),
               QStringLiteral("Active"));
+    // A first start shows the panel by itself, and the welcome with it: no click needed.
+    ASSERT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), budget->leftMs(10000)))
+        << "the welcome did not open by itself\n"
+        << desktop->describe(app.pid()).toStdString();
     ASSERT_TRUE(app.openPanel(budget->leftMs(10000))) << "no window with the role \"panel\"";
 
     // A screen reader hears the working hours' menus with the times they hold.
@@ -292,6 +296,33 @@ TEST_F(Scenario, OnFirstStartTheTrayItemOpensThePanelAndTheWelcomeIsWalked) {
     EXPECT_FALSE(app.shows(QStringLiteral("Notifications are off"), 0))
         << desktop->describe(app.pid()).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("Just one step left"), 0))
+        << desktop->describe(app.pid()).toStdString();
+}
+
+// 1b. A welcome ended with "Let’s go" before notifications were allowed opens again with each
+// panel, beside it: the panel keeps the keyboard, and its keys count.
+TEST_F(Scenario, AWelcomeEndedWithoutAllowingLeavesThePanelInReach) {
+    budget.emplace(60s);
+    ASSERT_TRUE(desktop->startNotificationServer());
+    const Home home = desktop->newHome(QStringLiteral("one"));
+    App& app = newApp(home);
+    current = &app;
+    ASSERT_TRUE(app.start());
+    const QString title = QStringLiteral("A little water during your workday");
+    ASSERT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), budget->leftMs(20000)))
+        << desktop->describe(app.pid()).toStdString();
+    ASSERT_TRUE(app.press({QStringLiteral("Return")}));
+    ASSERT_TRUE(app.shows(QStringLiteral("Step 2 of 2"), budget->leftMs(10000)));
+    ASSERT_TRUE(app.focus(QStringLiteral("Let’s go")));
+    ASSERT_TRUE(app.press({QStringLiteral("Return")}));
+    ASSERT_TRUE(waitFor([&] { return !app.shows(title, 200); }, budget->leftMs(10000)))
+        << desktop->describe(app.pid()).toStdString();
+
+    ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
+    EXPECT_TRUE(app.shows(title, budget->leftMs(10000))) << "the welcome did not open beside it";
+    EXPECT_TRUE(app.panelShown()) << desktop->describe(app.pid()).toStdString();
+    ASSERT_TRUE(app.press({QStringLiteral("g")}));
+    EXPECT_EQ(quarters(app, 4, budget->leftMs(10000)), 4)
         << desktop->describe(app.pid()).toStdString();
 }
 

@@ -32,7 +32,9 @@ void RecordingRouter::take() {
     model->setDestination(std::nullopt);
     if (model->dataUnavailable())
         return;
-    opened_.push_back(destination == RozivDestination::preferences ? "preferences" : "welcome");
+    opened_.push_back(destination == RozivDestination::preferences ? "preferences"
+                      : destination == RozivDestination::welcome   ? "welcome"
+                                                                   : "welcome beside the panel");
 }
 
 ModelHarness::ModelHarness(Options chosen)

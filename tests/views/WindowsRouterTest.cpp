@@ -136,6 +136,29 @@ TEST_F(WindowsRouterTest, ASecondRequestShowsTheOpenWindowAgain) {
     EXPECT_EQ(preferences.shared().window(), first);
 }
 
+// The welcome asked for beside the panel comes on screen without the keyboard and without telling
+// that it came to the front (which puts the panel away); asked for as such, it does both.
+TEST_F(WindowsRouterTest, TheWelcomeBesideThePanelLeavesThePanelInFront) {
+    const auto router = route();
+    int presented = 0;
+    QObject::connect(&welcome.shared(), &KestraUI::FixedWindow::presented, [&] { ++presented; });
+    requests->setDestination(RozivDestination::welcomeBesidePanel);
+    settle();
+    ASSERT_TRUE(welcomeShown());
+    EXPECT_EQ(presented, 0);
+    EXPECT_EQ(requests->destination(), std::nullopt);
+    // Once on screen it is left where it is.
+    requests->setDestination(RozivDestination::welcomeBesidePanel);
+    settle();
+    EXPECT_EQ(presented, 0);
+
+    requests->setDestination(RozivDestination::welcome);
+    settle();
+    EXPECT_EQ(presented, 1);
+    // Only that first mapping went without the keyboard.
+    EXPECT_FALSE(welcome.shared().window()->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
 TEST_F(WindowsRouterTest, ARequestMadeBeforeTheRouterIsServed) {
     requests->setDestination(RozivDestination::welcome);
     const auto router = route();
