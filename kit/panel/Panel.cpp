@@ -253,9 +253,17 @@ ui::Node PanelFooterButton::body() const {
         });
 }
 
+ui::Color popupEdgeColor() {
+    // Where the compositor gives the popup no shadow (sway, GNOME), the edge alone parts it from
+    // a light window behind: in the light scheme it stands 3:1 against white, as controls' edges
+    // must. A dark popup stands out by its ground; its edge stays the separator's.
+    return ui::Color::forScheme(QColor::fromRgbF(0, 0, 0, 0.45f),
+                                QColor::fromRgbF(1, 1, 1, 0.085f));
+}
+
 ui::Node withPopupEdge(ui::Node panel) {
     // The window is a plain rectangle: the edge follows it.
-    return panel.overlay(ui::strokeBorder(ui::Shape::rectangle(), ui::Color::separator()));
+    return panel.overlay(ui::strokeBorder(ui::Shape::rectangle(), popupEdgeColor()));
 }
 
 } // namespace KestraUI

@@ -83,9 +83,12 @@ struct KestraPanel {
     operator ui::Node() const { return body(); }
 };
 
-// The panel as a popup, where no window frame surrounds it: a hairline in the separator colour
-// along its edge keeps it apart from a window of the same colour behind it, in either scheme.
+// The panel as a popup, where no window frame surrounds it: a hairline along its edge keeps it
+// apart from a window of the same colour behind it, in either scheme, also where the compositor
+// draws no shadow.
 ui::Node withPopupEdge(ui::Node panel);
+// The colour of that hairline.
+ui::Color popupEdgeColor();
 
 // The panel's header. The switch writes through `isOn`, is tinted with the brand's accent in
 // both forms, takes clicks over 44 × 44 and says "Turn off" or "Turn on".

@@ -14,10 +14,27 @@
 #include "ui/Controls.h"
 #include "ui/Localization.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace KestraUI;
 using namespace PanelSample;
 
 namespace {
+
+// The contrast of two opaque colours, as the web's accessibility guidelines measure it.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double first = luminance(a) + 0.05;
+    const double second = luminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
+}
 
 ui::Node pictureContent() {
     const auto row = [](Text title, ui::SymbolName symbol, std::vector<QString> keys,
@@ -72,7 +89,8 @@ TEST_F(KitTest, PanelPicturesInBothSchemes) {
 }
 
 // As a popup the panel has no window frame: its hairline edge must stand out from its own ground
-// in both schemes, all round.
+// in both schemes, all round, and in the light scheme from a light window behind it (3:1 against
+// white, as a control's edge needs) where no shadow does it.
 TEST_F(KitTest, PopupEdgePicturesInBothSchemes) {
     PanelModel model;
     for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
@@ -88,6 +106,11 @@ TEST_F(KitTest, PopupEdgePicturesInBothSchemes) {
                                   QPoint(image.width() / 2, image.height() - 1)}) {
             SCOPED_TRACE(testing::Message() << edge.x() << "," << edge.y());
             EXPECT_NE(image.pixelColor(edge), ground);
+            // The picture's last row is the sample's fractional bottom, only partly covered; in
+            // the window the edge lies on whole pixels all round.
+            if (scheme == ui::ColorScheme::light && edge.y() != image.height() - 1) {
+                EXPECT_GE(contrast(image.pixelColor(edge), Qt::white), 3.0);
+            }
         }
         EXPECT_TRUE(DewlightTest::matchesReference(
             image, QStringLiteral("kit/panel-edge-%1@2x")
