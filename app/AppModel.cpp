@@ -179,7 +179,12 @@ QCoro::Task<void> AppModel::reloadFollowUp(std::weak_ptr<AppModel> owner, bool f
     model.reset();
     co_await refreshing;
     model = owner.lock();
-    if (!model || !model->data_->isCurrent(revision, account))
+    if (!model)
+        co_return;
+    model->permissionRead_ = true;
+    if (std::exchange(model->welcomeAsked_, false))
+        model->presentWelcomeIfNeeded();
+    if (!model->data_->isCurrent(revision, account))
         co_return;
 
     auto& current = model->data_->current();

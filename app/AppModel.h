@@ -252,6 +252,10 @@ private:
     bool panelShown_ = false;
     // Whether the welcome was complete in the usable data as last seen.
     bool welcomeSeen_ = false;
+    // The notification permission was read once: before, "not determined" means only "not read
+    // yet", and a welcome asked for waits for the answer.
+    bool permissionRead_ = false;
+    bool welcomeAsked_ = false;
     DewlightPlatform::WeakOwner<AppModel> self_{this};
 };
 

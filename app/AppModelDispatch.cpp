@@ -179,6 +179,11 @@ bool AppModel::welcomeCompleted() const {
 
 void AppModel::presentWelcomeIfNeeded() {
     panelShown_ = true;
+    if (!permissionRead_) {
+        // A panel shown at once by a retried launch: the permission is read by the reload.
+        welcomeAsked_ = true;
+        return;
+    }
     if (dataUnavailable_)
         return;
     const bool completed = data_->current().transaction().state().welcomeCompleted;

@@ -303,6 +303,26 @@ TEST_F(LaunchTest, AFailedLaunchShowsTheDropUntilARetryBuildsTheModel) {
     EXPECT_EQ(modelsMade, 1);
 }
 
+// The retried launch's panel appears at once, before the new model has read the notification
+// permission: the welcome waits for it, and is asked for only when the data says it is due.
+TEST_F(LaunchTest, ARetriedLaunchOpensTheWelcomeOnlyWhenItIsDue) {
+    for (const bool completed : {true, false}) {
+        SCOPED_TRACE(completed ? "welcome completed" : "welcome not completed");
+        end();
+        failures = 1;
+        ModelHarness::Options options;
+        options.welcomeCompleted = completed;
+        launch({}, options);
+        show();
+        openPanel();
+        ASSERT_TRUE(showsFailure());
+        pressRetry();
+        ASSERT_NE(app->launch().live(), nullptr);
+        settle();
+        EXPECT_EQ(harness->opened, std::vector<std::string>(completed ? 0 : 1, "welcome"));
+    }
+}
+
 TEST_F(LaunchTest, UnavailableDataShowsTheFailureWhoseRetryForcesAReload) {
     launch();
     show();
