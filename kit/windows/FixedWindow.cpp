@@ -47,6 +47,14 @@ QMargins FixedNativeWindow::decorations() const {
             outer.bottom() - inner.bottom()};
 }
 
+void FixedNativeWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A window of a fixed size has nothing to gain from the whole screen: where a frame offers
+    // to maximize anyway (Qt's own on Wayland), the window stays as it is.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+}
+
 void FixedNativeWindow::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers held =
         event->modifiers() &

@@ -1,6 +1,7 @@
 #include "platform/desktop/DecorationPalette.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <optional>
 
 namespace DewlightPlatform {
@@ -24,9 +25,11 @@ bool drawsOwnFrames(QStringView platformName) {
 
 QPalette decorationPalette(DesktopScheme scheme) {
     const bool dark = scheme == DesktopScheme::dark;
-    const QColor ground = dark ? QColor(0x30, 0x30, 0x30) : QColor(0xf0, 0xf0, 0xf0);
+    // Qt's frame is one flat ground with no line and no shadow of its own: in the light scheme
+    // the ground itself must stand apart from a light desktop and a light window behind.
+    const QColor ground = dark ? QColor(0x30, 0x30, 0x30) : QColor(0xc4, 0xc4, 0xc4);
     const QColor title = dark ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x20, 0x20, 0x20);
-    const QColor inactive = dark ? QColor(0x90, 0x90, 0x90) : QColor(0x80, 0x80, 0x80);
+    const QColor inactive = dark ? QColor(0x90, 0x90, 0x90) : QColor(0x58, 0x58, 0x58);
     // A palette that sets only these roles; the application palette fills in the rest.
     QPalette palette;
     palette.setResolveMask(0);
@@ -41,8 +44,26 @@ void followDecorations(DesktopScheme scheme, QStringView platformName) {
         return;
     if (!desktop)
         desktop = QGuiApplication::palette();
-    frame = decorationPalette(scheme);
+    const QPalette wanted = decorationPalette(scheme);
+    const bool changed = frame && *frame != wanted;
+    frame = wanted;
     setApplicationPalette(*frame);
+    if (changed)
+        remakeFrames();
+}
+
+void remakeFrames() {
+    // Qt's frame takes its colours from the palette once, when it is made: the frames on screen
+    // are made again, by taking each away and back within one turn (nothing is drawn between).
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowFlags flags = window->flags();
+        const Qt::WindowType type = window->type();
+        if (!window->isVisible() || (flags & Qt::FramelessWindowHint) ||
+            (type != Qt::Window && type != Qt::Dialog))
+            continue;
+        window->setFlags(flags | Qt::FramelessWindowHint);
+        window->setFlags(flags);
+    }
 }
 
 QPalette desktopPalette() {

@@ -16,8 +16,11 @@ bool drawsOwnFrames(QStringView platformName);
 QPalette decorationPalette(DesktopScheme scheme);
 
 // Sets the frame's roles on the application palette where Qt draws the frames itself (nothing
-// anywhere else). The palette the desktop gave is kept aside first, for desktopPalette().
+// anywhere else). The palette the desktop gave is kept aside first, for desktopPalette(). A
+// change of scheme makes the frames on screen again (remakeFrames), so that they follow it.
 void followDecorations(DesktopScheme scheme, QStringView platformName);
+// Makes Qt's own frame of every framed window on screen again, in the palette of now.
+void remakeFrames();
 
 // The palette the desktop gives the application, never the frame's roles set over it: what the
 // colour scheme falls back to.

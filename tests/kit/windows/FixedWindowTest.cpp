@@ -145,6 +145,18 @@ TEST_F(FixedWindowTest, WithoutCtrlWOnlyEscapeCloses) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// A frame that offers to maximize anyway (Qt's own on Wayland) leaves a fixed window as it is.
+TEST_F(FixedWindowTest, AFixedWindowIsNeverMaximized) {
+    FixedWindow fixed(false, false, false, clock, environment());
+    FixedNativeWindow* window = fixed.show("Window", 400, {}, [] { return block(10, 10); });
+    settle();
+    const QSize size = window->size();
+    window->setWindowState(Qt::WindowMaximized);
+    settle();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window->size(), size);
+}
+
 TEST_F(FixedWindowTest, AWindowIsMadeOnceAndKeepsItsFirstTitleAndContent) {
     std::vector<QString> closed;
     PreferencesWindow preferences(clock, environment());

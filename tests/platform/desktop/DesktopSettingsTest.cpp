@@ -114,6 +114,10 @@ TEST(DecorationPaletteTest, QtsOwnFrameFollowsTheSchemeOnWaylandOnly) {
         EXPECT_EQ(ground < 128, dark);
         EXPECT_EQ(title < 128, !dark);
         EXPECT_GT(std::abs(inactive - ground), 40); // still readable
+        // A light frame has no line of its own: its ground is what parts it from white.
+        if (!dark) {
+            EXPECT_LT(ground, 210);
+        }
         // Only the frame's roles: the rest stays the desktop's.
         EXPECT_EQ(after.color(QPalette::Active, QPalette::Base),
                   desktop.color(QPalette::Active, QPalette::Base));
