@@ -32,7 +32,13 @@ protected:
 
 class FramePainterTest : public GuiTest {
 protected:
-    void TearDown() override { DewlightPlatform::runUntilIdle(); }
+    // Every transition comes to rest first, past the test's own lay-out: a frame still armed
+    // would leave its wait on the fake clock behind when the clock goes.
+    void TearDown() override {
+        layOut = [] {};
+        clock.advance(10);
+        DewlightPlatform::runUntilIdle();
+    }
 
     DewlightPlatform::FakeClock clock;
     AnimationStore animations{clock};
