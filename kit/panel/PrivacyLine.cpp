@@ -14,8 +14,6 @@ namespace {
 // The icon is drawn once at this many pixels a side; views scale it down. The largest, the
 // welcome's, is 176 pixels at a scale of two.
 constexpr int iconPixels = 256;
-// The rows drawn at a time (see appIconImage).
-constexpr int iconBandRows = 8;
 
 } // namespace
 
@@ -41,13 +39,7 @@ const QImage& appIconImage() {
         QSvgRenderer svg(QStringLiteral(":/dewlight/kit/AppIcon.svg"));
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        // A few rows at a time, as the host paints: the raster engine hands a fill over more
-        // than 95 spans to Qt's thread pool, whose threads would then stay for nothing. A clip
-        // on whole rows changes no pixel.
-        for (int top = 0; top < iconPixels; top += iconBandRows) {
-            painter.setClipRect(0, top, iconPixels, iconBandRows);
-            svg.render(&painter, QRectF(0, 0, iconPixels, iconPixels));
-        }
+        svg.render(&painter, QRectF(0, 0, iconPixels, iconPixels));
         return picture;
     }();
     return image;
