@@ -56,8 +56,9 @@ private:
 
 class ScrollViewNode final : public NodeImpl {
 public:
-    ScrollViewNode(Node content, Axis axis, std::function<void(bool)> scrolled)
-        : content_(std::move(content)), axis_(axis), scrolled_(std::move(scrolled)) {}
+    ScrollViewNode(Node content, Axis axis, std::function<void(bool)> scrolled, double startInset)
+        : content_(std::move(content)), axis_(axis), scrolled_(std::move(scrolled)),
+          startInset_(startInset) {}
 
     void build(Element& self) const override {
         addChild(self, content_, QStringLiteral("content"), nullptr, std::optional<Axis>());
@@ -121,6 +122,29 @@ public:
         self.env().host->setScrollOffset(self.identity, next);
         return true;
     }
+    bool reveal(const Element& self, const QRectF& area) const override {
+        const bool vertical = axis_ == Axis::vertical;
+        const Element& content = self.children.front();
+        // What an overlay covers at the view's start while it is scrolled stays clear too.
+        const double viewStart = (vertical ? self.frame.top() : self.frame.left()) + startInset_;
+        const double viewEnd = vertical ? self.frame.bottom() : self.frame.right();
+        const double start = vertical ? area.top() : area.left();
+        const double end = vertical ? area.bottom() : area.right();
+        const double current = scrolledBy(self);
+        double next = current;
+        if (start < viewStart)
+            next -= viewStart - start;
+        else if (end > viewEnd)
+            next += std::min(end - viewEnd, start - viewStart);
+        const double overflow =
+            std::max(0.0, vertical ? content.frame.height() - self.frame.height()
+                                   : content.frame.width() - self.frame.width());
+        next = std::clamp(next, 0.0, overflow);
+        if (std::abs(next - current) < 0.5 || !self.env().host)
+            return false;
+        self.env().host->setScrollOffset(self.identity, next);
+        return true;
+    }
     // The hidden part of the content takes no hits.
     bool admitsHit(const Element& self, QPointF point) const override {
         return self.frame.contains(point);
@@ -171,6 +195,7 @@ private:
     Axis axis_;
     Scrolling scrolling_{axis_};
     std::function<void(bool)> scrolled_;
+    double startInset_;
 };
 
 } // namespace
@@ -179,8 +204,9 @@ Node firstThatFits(std::vector<Node> children, bool horizontal, bool vertical) {
     return Node(std::make_shared<FirstThatFitsNode>(std::move(children), horizontal, vertical));
 }
 
-Node scrollView(Node content, Axis axis, std::function<void(bool)> scrolled) {
-    return Node(std::make_shared<ScrollViewNode>(std::move(content), axis, std::move(scrolled)));
+Node scrollView(Node content, Axis axis, std::function<void(bool)> scrolled, double startInset) {
+    return Node(std::make_shared<ScrollViewNode>(std::move(content), axis, std::move(scrolled),
+                                                 startInset));
 }
 
 } // namespace ui

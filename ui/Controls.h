@@ -27,6 +27,8 @@ Color scrollIndicatorColor();
 Color focusIndicatorColor();
 inline constexpr double focusIndicatorLineWidth = 1;
 inline constexpr double focusIndicatorOutset = 4;
+// What shows beyond the indicator of a control scrolled into view for its focus.
+inline constexpr double focusRevealMargin = 8;
 // What a disabled control is drawn at.
 inline constexpr double disabledControlOpacity = 0.45;
 // A plain button's label while pressed.

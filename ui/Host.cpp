@@ -119,6 +119,8 @@ void Host::commit(std::unique_ptr<Layout> next) {
         return findIdentity(layout_->root(), identity) != nullptr;
     });
     match();
+    if (revealFocus())
+        return; // laid out and committed again
     updateHover(pointer_);
     paintAgain();
     frames_.schedule();
@@ -184,6 +186,8 @@ QRegion Host::animationFrame(const std::vector<AnimationStore::Moved>& moved) {
         if (resting) {
             const std::optional<QPainterPath> indicator = focusIndicator();
             match();
+            if (revealFocus())
+                return QRegion(rect());
             updateHover(pointer_);
             if (focusIndicator() != indicator)
                 return QRegion(rect());
@@ -270,6 +274,8 @@ void Host::moveFocus(const QString& stop, Qt::FocusReason reason) {
         return;
     const QString old = focused_;
     focused_ = stop;
+    // A clicked control is where the pointer is; one reached otherwise may lie out of view.
+    revealPending_ = !stop.isEmpty() && reason != Qt::MouseFocusReason;
     for (const HostPass::FocusBindingEntry& entry : keyboard_.bindings)
         if (entry.stop == old) {
             focusSeen_[entry.binding] = false;
@@ -292,6 +298,33 @@ void Host::moveFocus(const QString& stop, Qt::FocusReason reason) {
                 QAccessible::updateAccessibility(&focus);
             }
     paintAgain();
+}
+
+bool Host::revealFocus() {
+    if (!std::exchange(revealPending_, false))
+        return false;
+    bool laidOut = false;
+    // Each round brings one view to it, the innermost first: an outer view then sees where the
+    // inner one put the control. The rounds are bounded, whatever the views answer.
+    for (int round = 0; round < 8 && !focused_.isEmpty(); ++round) {
+        const Element* stop = findIdentity(layout_->root(), focused_);
+        if (!stop)
+            break;
+        // The indicator drawn around it shows too, with a little of what surrounds it.
+        const double margin = focusIndicatorOutset + focusIndicatorLineWidth + focusRevealMargin;
+        const QRectF area = stop->frame.adjusted(-margin, -margin, margin, margin);
+        std::vector<const Element*> views;
+        visit(layout_->root(), [&](const Element& e) {
+            if (e.node->get<Scrolling>() && isWithin(focused_, e.identity))
+                views.push_back(&e);
+        });
+        if (std::none_of(views.rbegin(), views.rend(),
+                         [&](const Element* view) { return view->node->reveal(*view, area); }))
+            break;
+        relayout();
+        laidOut = true;
+    }
+    return laidOut;
 }
 
 const std::vector<AccessibleNode>& Host::accessibleNodes() const {
@@ -613,6 +646,7 @@ bool Host::focusNextPrevChild(bool next) {
         index = next ? (at + 1) % chain.size() : (at + chain.size() - 1) % chain.size();
     }
     moveFocus(chain[index], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    revealFocus();
     return true;
 }
 
@@ -621,8 +655,10 @@ bool Host::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& [key, record] : records_)
             if (key.second == typeid(LineEditRecord))
                 if (const auto& r = static_cast<LineEditRecord&>(*record); r.edit == watched) {
-                    if (!r.stop.isEmpty())
+                    if (!r.stop.isEmpty()) {
                         moveFocus(r.stop, static_cast<QFocusEvent*>(event)->reason());
+                        revealFocus();
+                    }
                     break;
                 }
     if (event->type() == QEvent::KeyPress)

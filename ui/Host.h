@@ -133,6 +133,9 @@ private:
     void matchAccessibility();
     void updateHover(std::optional<QPointF> point);
     void moveFocus(const QString& stop, Qt::FocusReason reason);
+    // Scrolls the views around a focus the keyboard or the view just moved until it shows;
+    // true when that laid the tree out again.
+    bool revealFocus();
     void showRecords(bool onScreen, bool closed);
     bool handleShortcut(QKeyEvent* event);
     // Presses the focused control; false when nothing focused can be pressed.
@@ -157,6 +160,7 @@ private:
     bool rebuildPending_ = false;
     bool onScreen_ = false;
     bool keyboardUsed_ = false;
+    bool revealPending_ = false; // the focus moved and is yet to be scrolled into view
 
     HostPass::Records records_;   // what the nodes keep between passes
     HostPass::Keyboard keyboard_; // focus chain, bindings and shortcuts of the tree in place

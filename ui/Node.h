@@ -180,10 +180,12 @@ Node hstack(std::vector<Node> children, VerticalAlignment alignment = VerticalAl
 Node firstThatFits(std::vector<Node> children, bool horizontal = false, bool vertical = true);
 // Offers its content unlimited length on the axis and shows a window of it. In a window,
 // `scrolled` is told each time the content moves away from its start (by more than
-// scrolledThreshold) and each time it comes back; it starts at its start.
+// scrolledThreshold) and each time it comes back; it starts at its start. In a window it
+// scrolls the focused control into view; `startInset` is the part of the view's start an
+// overlay covers, which the control is kept clear of.
 inline constexpr double scrolledThreshold = 1;
 Node scrollView(Node content, Axis axis = Axis::vertical,
-                std::function<void(bool scrolled)> scrolled = {});
+                std::function<void(bool scrolled)> scrolled = {}, double startInset = 0);
 
 // Leaves.
 inline constexpr double defaultSpacerMinimum = 8;

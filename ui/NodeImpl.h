@@ -46,6 +46,10 @@ public:
     // A wheel or trackpad scroll of `delta` pixels (positive towards the start) over the node;
     // false when the node does not scroll or is already at that end.
     virtual bool scroll(const Element&, QPointF) const { return false; }
+    // Scrolls the least that brings `area` (in the root's coordinates, inside the node's
+    // content) into the node's view, its start first when it is longer than the view; false
+    // when the node does not scroll or nothing moved.
+    virtual bool reveal(const Element&, const QRectF&) const { return false; }
     bool isActionable() const { return get<TapAction>() || get<MenuModel>(); }
     // The outline the window's focus indicator follows when the node is, or is inside, a
     // focused stop: a bezel or a hit shape; none to look further in.

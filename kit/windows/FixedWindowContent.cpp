@@ -52,12 +52,14 @@ ui::Node FixedWindowContent::body() const {
                     if (resize)
                         resize(size);
                 });
-            return ui::scrollView(std::move(measured), ui::Axis::vertical,
-                                  [state](bool scrolled) {
-                                      Measured next = state.get();
-                                      next.isScrolled = scrolled;
-                                      state.set(next);
-                                  })
+            return ui::scrollView(
+                       std::move(measured), ui::Axis::vertical,
+                       [state](bool scrolled) {
+                           Measured next = state.get();
+                           next.isScrolled = scrolled;
+                           state.set(next);
+                       },
+                       S::edgeBarHeight)
                 .overlay(edgeBar(now.isScrolled), ui::Alignment::top())
                 .frame(now.width.value_or(self.initialWidth), std::nullopt);
         });

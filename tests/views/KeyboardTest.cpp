@@ -4,8 +4,11 @@
 #include "kit/panel/FocusRing.h"
 #include "kit/panel/KeyRepeat.h"
 #include "kit/windows/FixedWindow.h"
+#include "kit/windows/FixedWindowContent.h"
 #include "tests/support/PictureReference.h"
 #include "ui/HostWidgets.h"
+#include "ui/NodeImpl.h"
+#include "ui/TreeQuery.h"
 #include "views/MenuView.h"
 #include "views/RozivStartupFailure.h"
 #include "views/SettingsCard.h"
@@ -21,6 +24,20 @@ namespace {
 
 using A = RozivViewAction;
 
+// Whether the whole of the focused control lies in the window and in every view that scrolls
+// it: a control scrolled out of sight shows its focus to no one.
+bool inSight(const ui::Host& host) {
+    const ui::Element* stop = ui::findIdentity(host.layout()->root(), host.focusedIdentity());
+    if (!stop)
+        return false;
+    bool seen = QRectF(host.rect()).contains(stop->frame);
+    ui::visit(host.layout()->root(), [&](const ui::Element& e) {
+        if (e.node->get<ui::Scrolling>() && ui::isWithin(stop->identity, e.identity))
+            seen = seen && e.frame.contains(stop->frame);
+    });
+    return seen;
+}
+
 // What a window shows after the keys: the name of the control drawn with focus (the window's
 // indicator or the kit's ring), empty when none is.
 QString shownFocus(const ui::Host& host) {
@@ -28,7 +45,8 @@ QString shownFocus(const ui::Host& host) {
     if (!ring && !host.focusIndicator())
         return {};
     const ui::AccessibleNode* node = host.focusedAccessible();
-    return node ? node->label : QStringLiteral("(unnamed)");
+    const QString name = node ? node->label : QStringLiteral("(unnamed)");
+    return inSight(host) ? name : name + QStringLiteral(" (out of sight)");
 }
 
 struct KeyCase {
@@ -39,6 +57,8 @@ struct KeyCase {
     std::vector<A> received;
     QString focus;       // the control shown with focus at the end
     bool closed = false; // the window closed
+    // A fixed window this tall, as on a short screen; 0: tall enough for its content.
+    int height = 0;
 };
 
 bool sameActions(const std::vector<A>& a, const std::vector<A>& b) {
@@ -62,8 +82,8 @@ protected:
             std::unique_ptr<ui::Host> bare;
             ui::Host* host = nullptr;
             if (fixed) {
-                frame = std::make_unique<KestraUI::FixedNativeWindow>(view, keyed(), clock,
-                                                                      QSize(int(width), 900));
+                frame = std::make_unique<KestraUI::FixedNativeWindow>(
+                    view, keyed(), clock, QSize(int(width), c.height > 0 ? c.height : 900));
                 frame->closesWithCommandW = true;
                 frame->show();
                 host = &frame->host();
@@ -182,6 +202,20 @@ TEST_F(KeyboardTest, TheWelcomeSteps) {
         {"Escape closes", {"Escape"}, {}, "", true},
         {"Ctrl+W closes", {"Ctrl+W"}, {}, "", true},
         {"Ctrl+Shift+W does not", {"Ctrl+Shift+W"}, {}, ""},
+        // On a short screen the step scrolls above the footer: the focus stays in sight.
+        {"a short window follows Tab into the step",
+         {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"},
+         {},
+         "Sunday",
+         false,
+         440},
+        {"and Shift+Tab back up",
+         {"Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab",
+          "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"},
+         {},
+         "Start",
+         false,
+         440},
     };
     run(
         "welcome", [](RecordingViewModel& model) { return WelcomeView(model, 1); }, windowWidth,
@@ -197,10 +231,30 @@ TEST_F(KeyboardTest, ThePreferences) {
         {"Tab goes on to the menus", {"Tab", "Tab"}, {}, "Start"},
         {"Escape closes", {"Tab", "Escape"}, {}, "Open at Login", true},
         {"Ctrl+W closes", {"Ctrl+W"}, {}, "", true},
+        // A 1280 × 600 screen leaves the window less than its content: it scrolls to the
+        // focused control, down and back up.
+        {"a short window follows Shift+Tab to the last control",
+         {"Shift+Tab"},
+         {},
+         "Erase…",
+         false,
+         520},
+        {"and Tab round to the first", {"Shift+Tab", "Tab"}, {}, "Open at Login", false, 520},
+        {"and Shift+Tab up the rows",
+         {"Shift+Tab", "Shift+Tab", "Shift+Tab"},
+         {},
+         "Glass size",
+         false,
+         520},
     };
+    // In the scrolling form the application's window gives it.
     run(
-        "preferences", [](RecordingViewModel& model) { return SettingsCard(model); }, windowWidth,
-        true, cases);
+        "preferences",
+        [](RecordingViewModel& model) {
+            return ui::Node(
+                KestraUI::FixedWindowContent{SettingsCard(model), windowWidth, true, {}});
+        },
+        windowWidth, true, cases);
 }
 
 // The erase confirmation, asked from the preferences: neither button is a default action, so
