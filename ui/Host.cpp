@@ -517,6 +517,10 @@ void Host::showEvent(QShowEvent*) {
 }
 
 void Host::hideEvent(QHideEvent* event) {
+    // A hidden window lies under no pointer, and no Leave may come (a popup closed by a
+    // click): what showed hovered ends now, not when the window shows again.
+    pointer_.reset();
+    updateHover(std::nullopt);
     if (!onScreen_)
         return;
     onScreen_ = false;

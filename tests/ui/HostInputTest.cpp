@@ -72,6 +72,15 @@ TEST_F(HostTest, HoverEntersAndLeavesOnceEach) {
     move(*host, row.center());
     leave(*host);
     EXPECT_EQ(reports, (std::vector<bool>{true, false, true, false}));
+    // A window hidden under the pointer gets no Leave: hiding ends the hover, and showing
+    // again starts none until the pointer moves.
+    move(*host, row.center());
+    host->hide();
+    EXPECT_EQ(reports, (std::vector<bool>{true, false, true, false, true, false}));
+    host->show();
+    EXPECT_EQ(reports.size(), 6u);
+    move(*host, row.center());
+    EXPECT_EQ(reports.back(), true);
 }
 
 TEST_F(HostTest, TabAndShiftTabWalkFocusStopsInTreeOrder) {

@@ -153,6 +153,26 @@ TEST_F(MenuViewTest, FooterButtonsOpenTheGuideAndThePreferences) {
               (std::vector{Kind::openWelcome, Kind::openPreferences, Kind::openPreferences}));
 }
 
+// The panel hides as the preferences open, with the pointer still on the gear and no Leave to
+// follow: shown again, it shows the gear at rest.
+TEST_F(MenuViewTest, TheGearClickedIsAtRestWhenThePanelComesBack) {
+    RecordingViewModel model(plainState());
+    auto host = window([&] { return MenuView(model); }, keyed());
+    const QPointF gear = centre(*host, PanelPart::preferences);
+    const QRect around = frame(*host, PanelPart::preferences).toAlignedRect();
+    const QImage rest = host->grab(around).toImage();
+    move(*host, gear);
+    settle();
+    ASSERT_TRUE(host->grab(around).toImage() != rest) << "the hover shows";
+    click(*host, gear);
+    host->hide();
+    settle();
+    host->show();
+    settle();
+    EXPECT_EQ(model.kinds(), std::vector{Kind::openPreferences});
+    EXPECT_TRUE(host->grab(around).toImage() == rest) << "the gear still shows hovered";
+}
+
 TEST_F(MenuViewTest, InstallsTheUpdateNotifierItIsGiven) {
     RecordingViewModel model(plainState());
     FakeUpdateNotifier notifier;
