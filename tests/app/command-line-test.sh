@@ -6,6 +6,7 @@
 # on a machine without a system bus logs neither an update check nor three lines for the one bus.
 # Usage: command-line-test.sh <dewlight binary> <version> [<update site built in>]
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/isolated-run.sh"
 binary=$(realpath "$1")
 version=$2
 site=${3:-}
@@ -32,16 +33,9 @@ fresh_home() {
 # Runs the binary with the folders, bus and display given: leading NAME=value arguments set
 # variables for the run. A run that should have ended at once but started the application is
 # ended by the time limit (status 124).
+launcher=(timeout 20 "$binary")
 run() {
-    local variables=()
-    while [[ $# -gt 0 && $1 =~ ^[A-Z_]+= ]]; do
-        variables+=("$1")
-        shift
-    done
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/config" \
-        XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" \
-        XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: LC_ALL=C.UTF-8 \
-        "${variables[@]}" timeout 20 "$binary" "$@" >"$work/stdout" 2>"$work/stderr"
+    isolated "$@" >"$work/stdout" 2>"$work/stderr"
 }
 untouched() {
     [[ $(find "$home" -mindepth 1) == "$home/runtime" ]] ||

@@ -6,6 +6,7 @@
 # and that nothing is created in the user's folders.
 # Usage: snapshot-test.sh <dewlight binary>
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/isolated-run.sh"
 binary=$(realpath "$1")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
@@ -21,17 +22,9 @@ fail() {
 home=$work/home
 mkdir -p "$home/runtime"
 chmod 700 "$home/runtime"
-# Leading NAME=value arguments set variables for the run ("DISPLAY=:5").
+launcher=("$binary")
 run() {
-    local variables=()
-    while [[ $# -gt 0 && $1 =~ ^[A-Z_]+= ]]; do
-        variables+=("$1")
-        shift
-    done
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$home/config" \
-        XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" XDG_CACHE_HOME="$home/cache" \
-        XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: TZ=America/New_York \
-        LC_ALL=C.UTF-8 "${variables[@]}" "$binary" "$@"
+    isolated TZ=America/New_York "$@"
 }
 
 # A picture written with the given options; fails the test when the run does not succeed.

@@ -223,6 +223,19 @@ protected:
             app, [&] { return app.shows(text, 0); }, timeoutMs);
     }
 
+    // Two computers started beside each other, each walked through its welcome (only the first
+    // has a notification server); then each panel says where its data stays.
+    void startBeside(App& one, App& two, const QString& oneSays, const QString& twoSays) {
+        for (App* app : {&one, &two}) {
+            app->besideOthers();
+            launch(*app);
+            ASSERT_NO_FATAL_FAILURE(walkWelcome(*app, app == &one ? QStringLiteral("All set!")
+                                                                  : QStringLiteral("Try again")));
+            EXPECT_TRUE(panelShows(*app, app == &one ? oneSays : twoSays, budget->leftMs(20000)))
+                << desktop->describe(app->pid()).toStdString();
+        }
+    }
+
     std::optional<int> quarters(App& app, std::optional<int> expected, int timeoutMs) {
         std::optional<int> shown;
         waitFor(
@@ -922,15 +935,7 @@ TEST_F(Scenario, TwoComputersJoinByTheReadmeConvergeAndAdoptAnErase) {
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     App& one = newApp(homes[0]);
     App& two = newApp(homes[1], {}, true);
-    for (App* app : {&one, &two}) {
-        app->besideOthers();
-        launch(*app);
-        ASSERT_NO_FATAL_FAILURE(walkWelcome(*app, app == &one ? QStringLiteral("All set!")
-                                                              : QStringLiteral("Try again")));
-        EXPECT_TRUE(
-            panelShows(*app, app == &one ? inSyncFolder : withoutSyncFolder, budget->leftMs(20000)))
-            << desktop->describe(app->pid()).toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(startBeside(one, two, inSyncFolder, withoutSyncFolder));
     // A glass on the second computer before it joins stays in its own set.
     ASSERT_NO_FATAL_FAILURE(inPanel(two, {QStringLiteral("g")}));
     EXPECT_EQ(panelQuarters(two, 4, budget->leftMs(10000)), 4)
@@ -1068,14 +1073,7 @@ TEST_F(Scenario, AGlassCountedWhileTheSyncFolderIsAwayReachesTheOtherComputerWhe
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     App& one = newApp(homes[0]);
     App& two = newApp(homes[1], {}, true);
-    for (App* app : {&one, &two}) {
-        app->besideOthers();
-        launch(*app);
-        ASSERT_NO_FATAL_FAILURE(walkWelcome(*app, app == &one ? QStringLiteral("All set!")
-                                                              : QStringLiteral("Try again")));
-        EXPECT_TRUE(panelShows(*app, inSyncFolder, budget->leftMs(20000)))
-            << desktop->describe(app->pid()).toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(startBeside(one, two, inSyncFolder, inSyncFolder));
 
     // The second computer's sync tool stops and its folder moves away.
     loop.stop();
