@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSet>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -448,10 +447,14 @@ void Host::setKeyboardUsed(bool used) {
 bool Host::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
+        hideToolTip();
         setKeyboardUsed(true);
         break;
     case QEvent::WindowActivate:
         setKeyboardUsed(false);
+        break;
+    case QEvent::WindowDeactivate:
+        hideToolTip();
         break;
     case QEvent::ToolTip: {
         auto* help = static_cast<QHelpEvent*>(event);
@@ -459,11 +462,9 @@ bool Host::event(QEvent* event) {
             return e.node->get<Tooltip>() != nullptr;
         });
         if (target)
-            QToolTip::showText(help->globalPos(),
-                               target->env().localize(target->node->get<Tooltip>()->key, {}), this,
-                               target->frame.toAlignedRect());
+            showToolTip(*target, help->globalPos());
         else
-            QToolTip::hideText();
+            hideToolTip();
         return true;
     }
     default:
@@ -521,6 +522,7 @@ void Host::hideEvent(QHideEvent* event) {
     // click): what showed hovered ends now, not when the window shows again.
     pointer_.reset();
     updateHover(std::nullopt);
+    hideToolTip();
     if (!onScreen_)
         return;
     onScreen_ = false;
@@ -528,6 +530,7 @@ void Host::hideEvent(QHideEvent* event) {
 }
 
 void Host::mousePressEvent(QMouseEvent* event) {
+    hideToolTip();
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -565,17 +568,21 @@ void Host::mouseReleaseEvent(QMouseEvent* event) {
 
 void Host::mouseMoveEvent(QMouseEvent* event) {
     pointer_ = event->position();
+    if (!toolTipArea_.contains(*pointer_))
+        hideToolTip();
     updateHover(pointer_);
     if (!context_->pressed().isEmpty())
         update();
 }
 
 void Host::leaveEvent(QEvent*) {
+    hideToolTip();
     pointer_.reset();
     updateHover(std::nullopt);
 }
 
 void Host::wheelEvent(QWheelEvent* event) {
+    hideToolTip();
     const QPointF point = event->position();
     const Element* view = hitTarget(layout_->root(), point, [](const Element& e) {
         return e.node->get<Scrolling>() != nullptr;

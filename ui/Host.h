@@ -25,6 +25,7 @@ namespace ui {
 
 class ConfirmationWindow;
 class HostContext;
+class ToolTipWindow;
 class TextCache;
 
 // One window's widget: shows a root view, rebuilds it when state changes and routes input to it.
@@ -86,6 +87,8 @@ public:
     // A confirmation dialog the tree presents, while one is open.
     ConfirmationWindow* openDialog() const;
     QLineEdit* lineEdit(const QString& identity) const;
+    // The tooltip, while one shows.
+    ToolTipWindow* toolTip() const;
 
     // The accessibility bridge's interface for an element of the tree, made on first use.
     QAccessibleInterface* accessibleInterface(const QString& identity) const;
@@ -146,6 +149,10 @@ private:
     void keepLineEdit(const Element& field, const TextFieldModel& model, HostPass& pass) override;
     void keepDialog(const Element& element, const DialogModel& model, HostPass& pass) override;
     void openMenu(const Element& control, const MenuModel& model) override;
+    // Shows the tooltip of `target` near the pointer at `globalPos`, until the pointer leaves
+    // the target, a key or a button is pressed, the window hides or a reader's time is up.
+    void showToolTip(const Element& target, QPoint globalPos);
+    void hideToolTip();
     // The line edit of the text field standing for the focus stop; none when it is no field.
     QLineEdit* lineEditOfStop(const QString& stop) const;
     QLineEdit* focusedLineEdit() const;
@@ -170,6 +177,9 @@ private:
     QString tabFrom_; // the control last clicked, where Tab goes on while nothing is focused
     std::map<QString, bool> focusSeen_; // by binding node
     QPointer<QMenu> menu_;
+    QPointer<ToolTipWindow> toolTip_;
+    QRectF toolTipArea_; // the frame of the element whose tooltip shows
+    DewlightPlatform::Timer toolTipTimer_;
     FramePainter frames_; // the animations' frames
 
     // Built when read while no assistive technology listens and none has read an element: it

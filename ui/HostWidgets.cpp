@@ -1,5 +1,5 @@
 // The Qt widgets a window's tree asks for: line edits for its text fields, its confirmation
-// dialogs and the menus of its menu buttons.
+// dialogs, the menus of its menu buttons and the tooltips of its elements.
 #include "ui/HostWidgets.h"
 
 #include "ui/Controls.h"
@@ -9,12 +9,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
+#include <QStylePainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -23,7 +27,8 @@ namespace {
 
 // The desktop's menu, which the designs take from the platform: an opaque ground a step off the
 // window's, a hairline edge, entries 26 pixels high with a column for the check mark, and the
-// tint behind the entry under the pointer or the keys.
+// tint behind the entry under the pointer or the keys. A tooltip is drawn on the same ground
+// and edge, in the same font.
 Color menuBackground() {
     return Color::forScheme(QColor(248, 248, 248), QColor(44, 44, 46));
 }
@@ -41,10 +46,23 @@ constexpr int menuCheckColumn = 16; // the check mark's square
 constexpr int menuCheckGap = 6;     // between the check column and the text
 constexpr int menuItemTrailing = 16;
 constexpr double menuHighlightRadius = 5;
+// A tooltip's text stands as far from its edge as a menu's entries, and wraps past this width.
+constexpr int toolTipMarginX = menuItemLeading;
+constexpr int toolTipMarginY = menuMargin;
+constexpr int toolTipMaximumWidth = 360;
 
-// Draws a menu's panel and entries from the menu's palette and font; the base style draws only
-// what a choice menu does not hold (scrollers, tear-offs).
-class ChoiceMenuStyle final : public QProxyStyle {
+// The hairline edge of a menu or a tooltip, from its palette.
+void drawPopupEdge(QPainter& painter, const QRect& rect, const QPalette& palette) {
+    painter.save();
+    painter.setPen(QPen(palette.color(QPalette::Mid), menuEdgeWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.restore();
+}
+
+// Draws a menu's panel and entries, and a tooltip's panel, from their palette and font; the
+// base style draws only what neither holds (scrollers, tear-offs).
+class PopupStyle final : public QProxyStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
@@ -86,14 +104,13 @@ public:
         case PE_PanelMenu:
             painter->fillRect(option->rect, option->palette.color(QPalette::Window));
             return;
-        case PE_FrameMenu: {
-            painter->save();
-            painter->setPen(QPen(option->palette.color(QPalette::Mid), menuEdgeWidth));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
-            painter->restore();
+        case PE_FrameMenu:
+            drawPopupEdge(*painter, option->rect, option->palette);
             return;
-        }
+        case PE_PanelTipLabel:
+            painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+            drawPopupEdge(*painter, option->rect, option->palette);
+            return;
         default:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
@@ -184,11 +201,60 @@ Environment dialogEnvironment(const Environment& asking) {
 } // namespace
 
 ChoiceMenu::ChoiceMenu(QWidget* parent, const Environment& environment) : QMenu(parent) {
-    auto* style = new ChoiceMenuStyle;
+    auto* style = new PopupStyle;
     style->setParent(this);
     setStyle(style);
     setPalette(schemePalette(palette(), environment, menuBackground()));
     setFont(environment.font.qfont(environment.typeSize));
+}
+
+ToolTipWindow::ToolTipWindow(QWidget* parent)
+    : QLabel(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget) {
+    auto* style = new PopupStyle;
+    style->setParent(this);
+    setStyle(style);
+    setForegroundRole(QPalette::WindowText);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setContentsMargins(toolTipMarginX, toolTipMarginY, toolTipMarginX, toolTipMarginY);
+}
+
+void ToolTipWindow::showText(const QString& text, const Environment& environment,
+                             QPoint globalPos) {
+    setPalette(schemePalette(palette(), environment, menuBackground()));
+    setFont(environment.font.qfont(environment.typeSize));
+    setText(text);
+    setWordWrap(false);
+    QSize size = sizeHint();
+    if (size.width() > toolTipMaximumWidth) {
+        setWordWrap(true);
+        size = QSize(toolTipMaximumWidth, heightForWidth(toolTipMaximumWidth));
+    }
+    resize(size);
+    // Below and beside the pointer as the desktop's own tooltips stand, kept on its screen.
+    QPoint at = globalPos + QPoint(2, 16);
+    if (const QScreen* screen = QGuiApplication::screenAt(globalPos)) {
+        const QRect area = screen->availableGeometry();
+        if (at.x() + width() > area.right() + 1)
+            at.rx() -= 4 + width();
+        if (at.y() + height() > area.bottom() + 1)
+            at.ry() -= 24 + height();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+    }
+    move(at);
+    show();
+    update();
+}
+
+void ToolTipWindow::paintEvent(QPaintEvent* event) {
+    {
+        QStylePainter painter(this);
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        painter.drawPrimitive(QStyle::PE_PanelTipLabel, option);
+    }
+    QLabel::paintEvent(event);
 }
 
 ConfirmationWindow::ConfirmationWindow(QWidget* parent, const ConfirmationDialog& dialog,
@@ -387,6 +453,35 @@ QLineEdit* Host::focusedLineEdit() const {
                 edit && edit->hasFocus())
                 return edit;
     return nullptr;
+}
+
+ToolTipWindow* Host::toolTip() const {
+    return toolTip_ && toolTip_->isVisible() ? toolTip_.data() : nullptr;
+}
+
+void Host::showToolTip(const Element& target, QPoint globalPos) {
+    const Environment& env = target.env();
+    const QString text = env.localize(target.node->get<Tooltip>()->key, {});
+    if (text.isEmpty()) {
+        hideToolTip();
+        return;
+    }
+    // The same tip asked again while the pointer rests on its element stays where it stands.
+    const bool same = toolTip() && toolTip_->text() == text && toolTipArea_ == target.frame;
+    if (!toolTip_)
+        toolTip_ = new ToolTipWindow(this);
+    if (!same)
+        toolTip_->showText(text, env, globalPos);
+    toolTipArea_ = target.frame;
+    // Long enough to read, as the desktop's own: ten seconds and a little more for each letter.
+    toolTipTimer_ = clock_.after(10 + 0.04 * double(text.size()), [this] { hideToolTip(); });
+}
+
+void Host::hideToolTip() {
+    toolTipTimer_.cancel();
+    toolTipArea_ = QRectF();
+    if (toolTip_)
+        toolTip_->hide();
 }
 
 void Host::openMenu(const Element& element, const MenuModel& model) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The Qt widgets a window host keeps over its tree: line edits, dialogs and menus.
+// The Qt widgets a window host keeps over its tree: line edits, dialogs, menus and tooltips.
 
 #include "platform/runtime/Clock.h"
 #include "ui/Environment.h"
@@ -8,6 +8,7 @@
 #include "ui/Interaction.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -54,6 +55,21 @@ class ChoiceMenu final : public QMenu {
 
 public:
     ChoiceMenu(QWidget* parent, const Environment& environment);
+};
+
+// A tooltip drawn like the menus: their ground, edge and font in the window's scheme, its text
+// plain and wrapped past a width a reader takes in at a glance.
+class ToolTipWindow final : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ToolTipWindow(QWidget* parent);
+
+    // Shows `text` in `environment`'s scheme and font near the pointer at `globalPos`.
+    void showText(const QString& text, const Environment& environment, QPoint globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A confirmation dialog's node: its model as last built, and the dialog while one is open.

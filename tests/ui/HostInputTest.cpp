@@ -1,8 +1,8 @@
 // Mouse, hover, keyboard focus, shortcuts, wheel and tooltips routed to the tree.
 #include "HostFixture.h"
 #include "ui/Controls.h"
+#include "ui/HostWidgets.h"
 
-#include <QToolTip>
 #include <QWheelEvent>
 
 using namespace ui;
@@ -317,20 +317,46 @@ TEST_F(HostTest, TheWheelScrollsWithinTheContentAndTheOffsetSurvivesRebuilds) {
     EXPECT_EQ(scrolled, (std::vector<bool>{true, false}));
 }
 
-TEST_F(HostTest, TooltipsShowTheTextOfTheNodeUnderThePointer) {
-    auto host = makeHost([&] {
-        return hstack(
-            {fill(Shape::rectangle(), Color::black()).frame(40, 40).help("Quit").id("quit"),
-             fill(Shape::rectangle(), Color::black()).frame(40, 40).id("bare")});
-    });
-    auto ask = [&](QPointF at) {
-        QHelpEvent event(QEvent::ToolTip, at.toPoint(), host->mapToGlobal(at.toPoint()));
-        QCoreApplication::sendEvent(host.get(), &event);
+// The tooltip of the element under the resting pointer, and what ends it.
+TEST_F(HostTest, TooltipsShowTheTextOfTheNodeUnderThePointerUntilItIsDone) {
+    const struct {
+        const char* name;
+        std::function<void(ui::Host&)> end;
+    } cases[] = {
+        {"a move within the element keeps it",
+         [](ui::Host& host) { move(host, frame(host, u"quit").topLeft() + QPointF(2, 2)); }},
+        {"the pointer leaving the element",
+         [](ui::Host& host) { move(host, centre(host, u"bare")); }},
+        {"the pointer leaving the window", [](ui::Host& host) { leave(host); }},
+        {"a key", [](ui::Host& host) { key(host, Qt::Key_Shift); }},
+        {"a press", [](ui::Host& host) { press(host, centre(host, u"quit")); }},
+        {"the window hiding", [](ui::Host& host) { host.hide(); }},
+        {"time to read it passing",
+         [this](ui::Host&) {
+             clock.advance(11);
+             settle();
+         }},
     };
-    ask(centre(*host, u"bare"));
-    EXPECT_TRUE(QToolTip::text().isEmpty());
-    ask(centre(*host, u"quit"));
-    EXPECT_EQ(QToolTip::text(), "Quit");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = makeHost([&] {
+            return hstack(
+                {fill(Shape::rectangle(), Color::black()).frame(40, 40).help("Quit").id("quit"),
+                 fill(Shape::rectangle(), Color::black()).frame(40, 40).id("bare")});
+        });
+        auto ask = [&](QPointF at) {
+            QHelpEvent event(QEvent::ToolTip, at.toPoint(), host->mapToGlobal(at.toPoint()));
+            QCoreApplication::sendEvent(host.get(), &event);
+        };
+        ask(centre(*host, u"bare"));
+        EXPECT_EQ(host->toolTip(), nullptr);
+        move(*host, centre(*host, u"quit"));
+        ask(centre(*host, u"quit"));
+        ASSERT_NE(host->toolTip(), nullptr);
+        EXPECT_EQ(host->toolTip()->text(), "Quit");
+        c.end(*host);
+        EXPECT_EQ(host->toolTip() != nullptr, c.name == cases[0].name);
+    }
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 #include "kit/panel/UpdateCard.h"
 #include "platform/calendar/Calendar.h"
 #include "tests/support/FakeUpdateNotifier.h"
+#include "tests/support/PictureReference.h"
+#include "ui/HostWidgets.h"
 #include "views/RozivCounter.h"
 #include "views/RozivSnapshotModel.h"
+
+#include <QHelpEvent>
 
 using namespace DewlightViews;
 using DewlightTest::RecordingViewModel;
@@ -171,6 +175,23 @@ TEST_F(MenuViewTest, TheGearClickedIsAtRestWhenThePanelComesBack) {
     settle();
     EXPECT_EQ(model.kinds(), std::vector{Kind::openPreferences});
     EXPECT_TRUE(host->grab(around).toImage() == rest) << "the gear still shows hovered";
+}
+
+// A tooltip as the user sees it, in both schemes: drawn like the menus, on their ground and
+// edge, in the window's font and scheme.
+TEST_F(MenuViewTest, TooltipPictures) {
+    RecordingViewModel model(plainState());
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+        const QString suffix = scheme == ui::ColorScheme::light ? "light" : "dark";
+        auto host = window([&] { return MenuView(model); }, shipped(scheme));
+        const QPoint gear = centre(*host, PanelPart::preferences).toPoint();
+        move(*host, gear);
+        QHelpEvent rest(QEvent::ToolTip, gear, host->mapToGlobal(gear));
+        QCoreApplication::sendEvent(host.get(), &rest);
+        ASSERT_NE(host->toolTip(), nullptr);
+        EXPECT_TRUE(DewlightTest::matchesReference(host->toolTip()->grab().toImage(),
+                                                   "views/tooltip-" + suffix));
+    }
 }
 
 TEST_F(MenuViewTest, InstallsTheUpdateNotifierItIsGiven) {
