@@ -3,6 +3,7 @@
 #include "ui/Controls.h"
 #include "ui/HostWidgets.h"
 
+#include <QAccessible>
 #include <QWheelEvent>
 
 using namespace ui;
@@ -354,6 +355,11 @@ TEST_F(HostTest, TooltipsShowTheTextOfTheNodeUnderThePointerUntilItIsDone) {
         ask(centre(*host, u"quit"));
         ASSERT_NE(host->toolTip(), nullptr);
         EXPECT_EQ(host->toolTip()->text(), "Quit");
+        // Readers hear it as a tooltip, as they heard Qt's own.
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(host->toolTip());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->role(), QAccessible::ToolTip);
+        EXPECT_EQ(read->text(QAccessible::Name), "Quit");
         c.end(*host);
         EXPECT_EQ(host->toolTip() != nullptr, c.name == cases[0].name);
     }
