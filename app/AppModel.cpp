@@ -214,12 +214,28 @@ bool AppModel::rebuildAccountData() {
         if (data_->setCurrent(data_->makeAccountData()))
             data_->forwardCurrentChanges();
         rebuildFailed_ = false;
-    } catch (const DewlightStorage::StorageError&) {
+        setDataFailure(std::nullopt);
+    } catch (const DewlightStorage::StorageError& error) {
         rebuildFailed_ = true;
-    } catch (const DomainError&) {
+        setDataFailure(error);
+    } catch (const DomainError& error) {
         rebuildFailed_ = true;
+        setDataFailure(DewlightStorage::StorageError(DewlightStorage::ApplicationIssue::invalidData,
+                                                     error.what()));
     }
     return !rebuildFailed_;
+}
+
+void AppModel::setDataFailure(std::optional<DewlightStorage::StorageError> failure) {
+    const auto described = [](const auto& error) { return error ? error->describe() : ""; };
+    if (described(failure) == described(dataFailure_))
+        return;
+    // Logged once for each new cause, however often a retry meets it again.
+    if (failure)
+        qCWarning(DewlightPlatform::systemLog(), "The account's data could not be opened: %s",
+                  failure->describe().c_str());
+    dataFailure_ = std::move(failure);
+    emit dataFailureChanged();
 }
 
 bool AppModel::dataUsable() const {

@@ -13,6 +13,7 @@
 #include "platform/runtime/Job.h"
 #include "platform/runtime/WeakOwner.h"
 #include "storage/RozivAccountData.h"
+#include "storage/StorageError.h"
 #include "views/DewlightViewModel.h"
 
 #include <QCoro/QCoroTask>
@@ -147,6 +148,8 @@ public:
     // Observed state beyond the view model's.
     const std::string& menuSymbol() const { return menuSymbol_; }
     bool dataUnavailable() const override { return dataUnavailable_; }
+    // Why the account's data could not be opened, while a rebuild of it fails.
+    const std::optional<DewlightStorage::StorageError>& dataFailure() const { return dataFailure_; }
     // Whether the account's welcome was completed, as its data says now.
     bool welcomeCompleted() const;
     std::optional<RozivDestination> destination() const override { return destination_; }
@@ -172,6 +175,8 @@ public:
 signals:
     void menuSymbolChanged();
     void dataUnavailableChanged();
+    // `dataFailure` changed.
+    void dataFailureChanged();
     void destinationChanged();
 
 private:
@@ -227,6 +232,7 @@ private:
     // this one signed in to an account it never welcomed.
     void welcomeLost();
     void setDataUnavailable(bool unavailable);
+    void setDataFailure(std::optional<DewlightStorage::StorageError> failure);
     void setMenuSymbol(std::string symbol);
     DewlightCore::Date now() const;
 
@@ -248,6 +254,7 @@ private:
     // A rebuild failed: the data in force is kept only so that nothing dangles, and every reload
     // tries the rebuild again until one succeeds.
     bool rebuildFailed_ = false;
+    std::optional<DewlightStorage::StorageError> dataFailure_;
     // The panel has appeared at least once since the model started.
     bool panelShown_ = false;
     // Whether the welcome was complete in the usable data as last seen.

@@ -1,5 +1,6 @@
 #include "app/DewlightApp.h"
 
+#include "core/DomainError.h"
 #include "kit/brand/KestraSnapshot.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/Log.h"
@@ -24,6 +25,7 @@ DewlightViews::RozivSnapshotModel* RozivLaunch::snapshot() const {
 DewlightApp::DewlightApp(Parts parts, QObject* parent)
     : QObject(parent), parts_(std::move(parts)),
       snapshotMode_(KestraUI::KestraSnapshot::isActive(parts_.arguments)) {
+    connect(this, &DewlightApp::contentChanged, this, &DewlightApp::followFailure);
     if (snapshotMode_)
         startSnapshot();
     else
@@ -56,23 +58,39 @@ void DewlightApp::startSnapshot() {
 
 void DewlightApp::startLive() {
     std::unique_ptr<AppModel> model;
+    std::optional<DewlightStorage::StorageError> failure;
+    std::string reason;
     try {
         model = parts_.makeModel();
+    } catch (const DewlightStorage::StorageError& error) {
+        // The start-up failure shows the cause too: which file, and why.
+        failure = error;
+        reason = error.describe();
+    } catch (const DewlightCore::DomainError& error) {
+        failure = DewlightStorage::StorageError(DewlightStorage::ApplicationIssue::invalidData,
+                                                error.what());
+        reason = failure->describe();
     } catch (const std::exception& error) {
-        // The user sees the start-up failure and its retry; the reason goes to the log only.
-        qCWarning(DewlightPlatform::systemLog(), "the application model could not be built: %s",
-                  error.what());
+        reason = error.what();
     } catch (...) {
-        qCWarning(DewlightPlatform::systemLog(), "the application model could not be built");
+        reason = "an unknown error";
     }
     if (!model) {
+        // Once for each new cause, however often a retry meets it again.
+        const auto described = [](const auto& error) { return error ? error->describe() : ""; };
+        if (!launch_.failed() || described(failure) != described(launchFailure_) || !failure)
+            qCWarning(DewlightPlatform::systemLog(), "the application model could not be built: %s",
+                      reason.c_str());
+        launchFailure_ = std::move(failure);
         setLaunch(RozivLaunch());
         return;
     }
+    launchFailure_.reset();
 
     AppModel* const live = model.get();
     connect(live, &AppModel::menuSymbolChanged, this, &DewlightApp::menuLabelChanged);
     connect(live, &AppModel::dataUnavailableChanged, this, &DewlightApp::contentChanged);
+    connect(live, &AppModel::dataFailureChanged, this, &DewlightApp::contentChanged);
     // Started on a later turn, so that the panel and the tray exist before the model works.
     DewlightPlatform::postToNextTurn(live, [live] { live->start(); });
     // Started from a menu, a first start that shows only a tray icon looks like a failure.
@@ -92,6 +110,53 @@ void DewlightApp::setLaunch(RozivLaunch launch) {
     emit menuLabelChanged();
 }
 
+std::optional<DewlightStorage::StorageError> DewlightApp::failure() const {
+    if (launch_.failed())
+        return launchFailure_;
+    if (const AppModel* model = launch_.live(); model && model->dataUnavailable())
+        return model->dataFailure();
+    return std::nullopt;
+}
+
+void DewlightApp::followFailure() {
+    const auto shown = failure();
+    const auto path = shown ? shown->path() : std::nullopt;
+    if (!path || !parts_.watchFile || snapshotMode_) {
+        watched_.reset();
+        watch_.reset();
+        return;
+    }
+    if (watch_ && watched_ == path)
+        return;
+    watched_ = path;
+    watchFailure();
+}
+
+void DewlightApp::watchFailure() {
+    // The new watch is in place before the old one goes, so no change falls between them.
+    auto next = parts_.watchFile(*watched_, [this] {
+        if (std::exchange(retryPosted_, true))
+            return;
+        DewlightPlatform::postToNextTurn(this, [this] {
+            retryPosted_ = false;
+            // Watched anew: a folder that appeared on the way to the file is watched now.
+            if (watched_)
+                watchFailure();
+            retryFailure();
+        });
+    });
+    watch_ = std::move(next);
+}
+
+void DewlightApp::retryFailure() {
+    if (!failure())
+        return;
+    if (launch_.failed())
+        retryLaunch();
+    else if (AppModel* model = launch_.live())
+        model->reload(true);
+}
+
 KestraUI::UpdateNotifier* DewlightApp::updateNotifier() {
     if (snapshotMode_)
         return nullptr;
@@ -105,13 +170,16 @@ KestraUI::UpdateNotifier* DewlightApp::updateNotifier() {
 
 ui::Node DewlightApp::menuContent() {
     const QPointer<DewlightApp> app(this);
+    const auto shown = failure();
+    const QString cause = shown ? QString::fromStdString(shown->cause()) : QString();
     if (AppModel* model = launch_.live()) {
         if (model->dataUnavailable()) {
             const QPointer<AppModel> target(model);
-            return DewlightViews::RozivStartupFailure{[target] {
+            const auto retry = [target] {
                 if (target)
                     target->reload(true);
-            }};
+            };
+            return DewlightViews::RozivStartupFailure{retry, cause};
         }
         return DewlightViews::MenuView(*model, updateNotifier()).onAppear([app] {
             if (app)
@@ -120,10 +188,11 @@ ui::Node DewlightApp::menuContent() {
     }
     if (DewlightViews::RozivSnapshotModel* model = launch_.snapshot())
         return DewlightViews::MenuView(*model);
-    return DewlightViews::RozivStartupFailure{[app] {
+    const auto retry = [app] {
         if (app)
             app->retryLaunch();
-    }};
+    };
+    return DewlightViews::RozivStartupFailure{retry, cause};
 }
 
 MenuLabel DewlightApp::menuLabel() const {

@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 #include "kit/panel/UpdateNotifier.h"
+#include "platform/storage/FileSystem.h"
+#include "storage/StorageError.h"
 #include "ui/Node.h"
 #include "views/RozivSnapshotModel.h"
 
@@ -64,6 +66,9 @@ public:
     using SnapshotRun = std::function<void(DewlightViews::RozivSnapshotModel&)>;
     // Makes the process's update notifier; none when the build cannot offer updates.
     using UpdateNotifierFactory = std::function<std::unique_ptr<KestraUI::UpdateNotifier>()>;
+    // Watches a file through the file system the model stores in (`FileSystem::watch`).
+    using FileWatcher = std::function<std::unique_ptr<DewlightPlatform::FileSystem::Watch>(
+        const DewlightPlatform::FileSystem::Path&, std::function<void()>)>;
 
     struct Parts {
         // The command line, without the program name.
@@ -72,6 +77,8 @@ public:
         SnapshotModelFactory makeSnapshotModel;
         SnapshotRun runSnapshot;
         UpdateNotifierFactory makeUpdateNotifier;
+        // None: a failure is retried only by "Try again".
+        FileWatcher watchFile;
     };
 
     // Sets up the initial launch. The model's start and the snapshot run follow on a later turn
@@ -92,6 +99,8 @@ public:
     void menuAppeared();
     // A new live launch in place of a failed one: a fresh model, and the update check again.
     void retryLaunch();
+    // Why the data could not be opened, while the start-up failure shows; none when not known.
+    std::optional<DewlightStorage::StorageError> failure() const;
 
     // The one update notifier of the process, made on first use; none in snapshot mode.
     KestraUI::UpdateNotifier* updateNotifier();
@@ -109,12 +118,22 @@ private:
     void startLive();
     void startSnapshot();
     void setLaunch(RozivLaunch launch);
+    // While the start-up failure names a file, watches it, and retries by itself when it changes:
+    // a person who mends the file need not find "Try again".
+    void followFailure();
+    void watchFailure();
+    void retryFailure();
 
     Parts parts_;
     bool snapshotMode_ = false;
     RozivLaunch launch_;
     bool notifierMade_ = false;
     std::unique_ptr<KestraUI::UpdateNotifier> notifier_;
+    // Why the last live launch failed, when it was the data's fault.
+    std::optional<DewlightStorage::StorageError> launchFailure_;
+    std::optional<DewlightPlatform::FileSystem::Path> watched_;
+    std::unique_ptr<DewlightPlatform::FileSystem::Watch> watch_;
+    bool retryPosted_ = false;
 };
 
 } // namespace DewlightApp

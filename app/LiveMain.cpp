@@ -84,6 +84,11 @@ int dewlightLiveMain(int argc, char* argv[]) {
             .makeSnapshotModel = {},
             .runSnapshot = {},
             .makeUpdateNotifier = [&services] { return services.makeUpdateNotifier(); },
+            .watchFile =
+                [&services](const DewlightPlatform::FileSystem::Path& file,
+                            std::function<void()> changed) {
+                    return services.files().watch(file, std::move(changed));
+                },
         });
         DewlightApp::DewlightScene scene(app, shell.panel(), shell.scene(), shell.colorScheme(),
                                          settings, symbols);

@@ -57,6 +57,8 @@ public:
     // The process's update notifier: the update checker for this build's site, or none for a
     // build without one.
     std::unique_ptr<KestraUI::UpdateNotifier> makeUpdateNotifier();
+    // The file system the model stores its data in.
+    DewlightPlatform::FileSystem& files() { return files_; }
 
     // The windows the router opens for every model of the run.
     KestraUI::PreferencesWindow preferencesWindow;

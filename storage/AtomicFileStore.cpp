@@ -12,14 +12,15 @@ std::optional<AtomicFileStore::Stored> AtomicFileStore::load(const std::string& 
         return std::nullopt;
     auto read = files_.readAtMost(file, maximumFileBytes);
     if (const auto* failure = std::get_if<DewlightPlatform::FileFailure>(&read))
-        throw StorageError(LocalStorageFailure::corrupted, failure->text());
+        throw StorageError(LocalStorageFailure::corrupted, *failure);
     const auto* bytes = std::get_if<QByteArray>(&read);
     try {
         return DewlightCore::Json::read<Stored>(
             std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     } catch (const std::exception& error) {
         // Left in place: a damaged file is never replaced by a fresh state behind the user's back.
-        throw StorageError(LocalStorageFailure::corrupted, file.string() + ": " + error.what());
+        throw StorageError(LocalStorageFailure::corrupted,
+                           DewlightPlatform::FileFailure{file, error.what()});
     }
 }
 
@@ -27,17 +28,18 @@ void AtomicFileStore::save(const Stored& value, const std::string& marker) {
     if (!directory_)
         throw StorageError(LocalStorageFailure::unavailable);
     if (const auto created = files_.createFolders(*directory_); !created)
-        throw StorageError(LocalStorageFailure::writeFailed, created.failure()->text());
+        throw StorageError(LocalStorageFailure::writeFailed, *created.failure());
     QByteArray bytes;
     try {
         bytes = QByteArray::fromStdString(DewlightCore::Json::write(value));
     } catch (const std::exception& error) {
         throw StorageError(LocalStorageFailure::writeFailed,
-                           fileFor(marker).string() + ": cannot be encoded: " + error.what());
+                           DewlightPlatform::FileFailure{
+                               fileFor(marker), std::string("cannot be encoded: ") + error.what()});
     }
     const auto written = files_.writeAtomically(fileFor(marker), bytes);
     if (!written)
-        throw StorageError(LocalStorageFailure::writeFailed, written.failure()->text());
+        throw StorageError(LocalStorageFailure::writeFailed, *written.failure());
 }
 
 } // namespace DewlightStorage

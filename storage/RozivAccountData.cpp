@@ -48,8 +48,9 @@ RozivAccountData::RozivAccountData(const AccountDataServices& services, AccountA
     try {
         if (auto stored = disk_.load(session_.id))
             state = stored->value();
-    } catch (const StorageError&) {
-        throw StorageError(LocalStorageFailure::corrupted);
+    } catch (const StorageError& error) {
+        // The cause stays: the start-up failure and its log line say which file and why.
+        throw error.withFailure(LocalStorageFailure::corrupted);
     }
 
     if (session_.cloudAvailable && !fencing_->fence.isOpen()) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/storage/FileResult.h"
 #include "storage/ApplicationIssue.h"
 
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -32,12 +34,22 @@ public:
 
     explicit StorageError(Failure failure, std::string cause = {})
         : failure_(failure), cause_(std::move(cause)) {}
+    StorageError(Failure failure, const DewlightPlatform::FileFailure& cause)
+        : failure_(failure), cause_(cause.text()), path_(cause.path) {}
 
     const Failure& failure() const { return failure_; }
     // "<path>: <reason>", or empty when nothing more is known than the failure.
     const std::string& cause() const { return cause_; }
+    // The file or folder that failed, when the cause names one.
+    const std::optional<std::filesystem::path>& path() const { return path_; }
     // The failure's text followed by the cause, for a log line.
     std::string describe() const;
+    // Another failure with the same cause.
+    StorageError withFailure(Failure failure) const {
+        StorageError copy = *this;
+        copy.failure_ = failure;
+        return copy;
+    }
     // The failure when it is of the enumeration `E`.
     template <class E> std::optional<E> as() const {
         if (const auto* found = std::get_if<E>(&failure_))
@@ -54,6 +66,7 @@ public:
 private:
     Failure failure_;
     std::string cause_;
+    std::optional<std::filesystem::path> path_;
 };
 
 } // namespace DewlightStorage

@@ -10,14 +10,17 @@ using KestraUI::KestraFont;
 namespace Metrics = KestraUI::KestraMetrics;
 
 ui::Node RozivStartupFailure::body() const {
-    return ui::vstack({ui::text(QStringLiteral("Dewlight could not start."))
-                           .font(font(KestraFont::heading)),
-                       ui::text(QStringLiteral("Try again. Your saved data will stay where it is."))
-                           .font(font(KestraFont::detail)),
-                       ui::button(ui::text(QStringLiteral("Try again")), retry)
-                           .buttonStyle(ui::ButtonStyle::glass)
-                           .id(StartupFailurePart::retry)},
-                      ui::HorizontalAlignment::leading, Metrics::space16)
+    std::vector<ui::Node> parts = {
+        ui::text(QStringLiteral("Dewlight could not start.")).font(font(KestraFont::heading)),
+        ui::text(QStringLiteral("Try again. Your saved data will stay where it is."))
+            .font(font(KestraFont::detail))};
+    if (!cause.isEmpty())
+        parts.push_back(
+            ui::verbatim(cause).font(font(KestraFont::detail)).id(StartupFailurePart::cause));
+    parts.push_back(ui::button(ui::text(QStringLiteral("Try again")), retry)
+                        .buttonStyle(ui::ButtonStyle::glass)
+                        .id(StartupFailurePart::retry));
+    return ui::vstack(std::move(parts), ui::HorizontalAlignment::leading, Metrics::space16)
         .padding(Metrics::space16)
         .frame(Metrics::panelWidth, std::nullopt);
 }

@@ -77,4 +77,16 @@ void FileWatch::read() {
     }
 }
 
+std::pair<std::filesystem::path, std::string> nearestExisting(std::filesystem::path path) {
+    std::error_code error;
+    path = std::filesystem::absolute(path, error).lexically_normal();
+    while (path.has_relative_path()) {
+        auto parent = path.parent_path();
+        if (std::filesystem::is_directory(parent, error))
+            return {parent, path.filename().string()};
+        path = parent;
+    }
+    return {path, {}};
+}
+
 } // namespace DewlightPlatform

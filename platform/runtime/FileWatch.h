@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace DewlightPlatform {
@@ -46,5 +47,9 @@ private:
     // During a renewal, the watches of the set being replaced.
     std::unordered_map<int, std::vector<std::string>> replaced_;
 };
+
+// The nearest folder above `path` that exists, and the entry in it on the way to `path`: where
+// to watch for `path` to appear or change.
+std::pair<std::filesystem::path, std::string> nearestExisting(std::filesystem::path path);
 
 } // namespace DewlightPlatform

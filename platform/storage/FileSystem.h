@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -16,6 +18,11 @@ namespace DewlightPlatform {
 class FileSystem {
 public:
     using Path = std::filesystem::path;
+    // Watching stops when it goes.
+    class Watch {
+    public:
+        virtual ~Watch() = default;
+    };
     virtual ~FileSystem() = default;
 
     // The application's data folder, or none when it cannot be determined.
@@ -39,6 +46,10 @@ public:
     // even after a crash. The folder must exist. A symbolic link is written through to its
     // target and stays; one that cannot be followed is not replaced (false).
     virtual FileResult writeAtomically(const Path& file, const QByteArray& bytes) = 0;
+    // Calls `changed` whenever the file may have become another: written, replaced, removed, its
+    // or its folder's permissions changed, the target of a link in its place appearing. One change
+    // may bring several calls. `changed` must not end the watch itself; it may post that on.
+    virtual std::unique_ptr<Watch> watch(const Path& file, std::function<void()> changed) = 0;
 };
 
 } // namespace DewlightPlatform

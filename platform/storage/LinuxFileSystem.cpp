@@ -1,16 +1,52 @@
 #include "platform/storage/LinuxFileSystem.h"
 
+#include "platform/runtime/FileWatch.h"
 #include "platform/storage/AtomicWrite.h"
 
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace DewlightPlatform {
+
+namespace {
+
+class InotifyWatch final : public FileSystem::Watch {
+public:
+    InotifyWatch(const FileSystem::Path& file, std::function<void()> changed)
+        : files_([changed = std::move(changed)](std::uint32_t) { changed(); }) {
+        add(file);
+        std::error_code error;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
+            const auto target = std::filesystem::read_symlink(file, error);
+            if (!error)
+                add(file.parent_path() / target);
+        }
+    }
+
+private:
+    void add(const FileSystem::Path& path) {
+        constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
+                                         IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF |
+                                         IN_MOVE_SELF | IN_UNMOUNT;
+        const auto [above, entry] = nearestExisting(path);
+        files_.add(above, events, entry);
+    }
+
+    FileWatch files_;
+};
+
+} // namespace
+
+std::unique_ptr<FileSystem::Watch> LinuxFileSystem::watch(const Path& file,
+                                                          std::function<void()> changed) {
+    return std::make_unique<InotifyWatch>(file, std::move(changed));
+}
 
 void LinuxFileSystem::sweep(const Path& folder) const {
     sweeper_.use(folder);
@@ -37,8 +73,14 @@ std::variant<QByteArray, FileFailure> LinuxFileSystem::readAtMost(const Path& fi
                                                                   std::size_t limit) const {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
-        if (!error && std::filesystem::is_symlink(std::filesystem::symlink_status(file, error)))
-            return FileFailure{file, "a link that cannot be followed"};
+        // A link whose target is missing says so, and where it points, rather than "no such
+        // file" about a file that plainly is there.
+        std::error_code linkError;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, linkError))) {
+            const auto target = std::filesystem::read_symlink(file, linkError);
+            return FileFailure{file, "a link that cannot be followed (to " + target.string() +
+                                         (error ? ": " + error.message() : "") + ")"};
+        }
         return FileFailure{file, error ? error.message() : "not a file"};
     }
     sweep(file.parent_path());

@@ -20,6 +20,9 @@ public:
     std::variant<QByteArray, FileFailure> readAtMost(const Path& file,
                                                      std::size_t limit) const override;
     FileResult writeAtomically(const Path& file, const QByteArray& bytes) override;
+    // Through inotify, on the event loop: the nearest existing folder on the way to the file,
+    // and to a link's target.
+    std::unique_ptr<Watch> watch(const Path& file, std::function<void()> changed) override;
 
 private:
     void sweep(const Path& folder) const;

@@ -79,6 +79,7 @@ FileResult LocalFileSystem::writeAtomically(const Path& file, const QByteArray& 
         return FileResult::systemError(file, ENOSPC);
     files_[p] = bytes;
     writes_.push_back(p);
+    changed(p);
     return {};
 }
 
@@ -87,6 +88,49 @@ void LocalFileSystem::put(const Path& file, const QByteArray& bytes) {
     for (auto folder = p.parent_path(); !isFolder(folder); folder = folder.parent_path())
         folders_.insert(folder);
     files_[p] = bytes;
+    changed(p);
+}
+
+void LocalFileSystem::makeReadable(const Path& file) {
+    unreadable_.erase(file.lexically_normal());
+    changed(normal(file));
+}
+
+void LocalFileSystem::changed(const Path& path) const {
+    // A copy: a handler may add or end watches.
+    std::vector<std::function<void()>> handlers;
+    const auto [first, last] = watchers_->equal_range(path);
+    for (auto it = first; it != last; ++it)
+        handlers.push_back(it->second);
+    for (const auto& handler : handlers)
+        handler();
+}
+
+namespace {
+
+class LocalWatch final : public FileSystem::Watch {
+public:
+    using Watchers = std::multimap<FileSystem::Path, std::function<void()>>;
+    LocalWatch(std::weak_ptr<Watchers> watchers, Watchers::iterator entry)
+        : watchers_(std::move(watchers)), entry_(entry) {}
+    ~LocalWatch() override {
+        if (const auto watchers = watchers_.lock())
+            watchers->erase(entry_);
+    }
+    LocalWatch(const LocalWatch&) = delete;
+    LocalWatch& operator=(const LocalWatch&) = delete;
+
+private:
+    std::weak_ptr<Watchers> watchers_;
+    Watchers::iterator entry_;
+};
+
+} // namespace
+
+std::unique_ptr<FileSystem::Watch> LocalFileSystem::watch(const Path& file,
+                                                          std::function<void()> changed) {
+    const auto entry = watchers_->emplace(normal(file), std::move(changed));
+    return std::make_unique<LocalWatch>(watchers_, entry);
 }
 
 } // namespace DewlightPlatform

@@ -3,6 +3,7 @@
 #include "platform/storage/FileSystem.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     std::variant<QByteArray, FileFailure> readAtMost(const Path& file,
                                                      std::size_t limit) const override;
     FileResult writeAtomically(const Path& file, const QByteArray& bytes) override;
+    // Called at once, by the change itself: a write, `put` or `makeReadable`.
+    std::unique_ptr<Watch> watch(const Path& file, std::function<void()> changed) override;
 
     // Test set-up: places a file (and its folders) without counting it as a write.
     void put(const Path& file, const QByteArray& bytes);
@@ -30,6 +33,8 @@ public:
     void setFull(bool full) { full_ = full; }
     // The file cannot be read.
     void makeUnreadable(const Path& file) { unreadable_.insert(file.lexically_normal()); }
+    // The file can be read again, as after a person mended its permissions.
+    void makeReadable(const Path& file);
 
     // Every successful write and folder creation, in order.
     const std::vector<Path>& writes() const { return writes_; }
@@ -37,6 +42,9 @@ public:
 private:
     bool isLocked(const Path& path) const;
     bool isFolder(const Path& path) const;
+    void changed(const Path& path) const;
+
+    using Watchers = std::multimap<Path, std::function<void()>>;
 
     std::optional<Path> dataFolder_;
     std::map<Path, QByteArray> files_;
@@ -45,6 +53,8 @@ private:
     std::set<Path> unreadable_;
     std::vector<Path> writes_;
     bool full_ = false;
+    // Shared with the watches, which may outlive the file system.
+    std::shared_ptr<Watchers> watchers_ = std::make_shared<Watchers>();
 };
 
 } // namespace DewlightPlatform

@@ -75,19 +75,6 @@ bool isRemote(const std::filesystem::path& path) {
     }
 }
 
-// The nearest folder above `path` that exists, and the entry in it on the way to `path`.
-std::pair<std::filesystem::path, std::string> nearestExisting(std::filesystem::path path) {
-    std::error_code error;
-    path = std::filesystem::absolute(path, error).lexically_normal();
-    while (path.has_relative_path()) {
-        auto parent = path.parent_path();
-        if (std::filesystem::is_directory(parent, error))
-            return {parent, path.filename().string()};
-        path = parent;
-    }
-    return {path, {}};
-}
-
 constexpr std::uint32_t entryEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE | IN_ATTRIB;
 constexpr std::uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;

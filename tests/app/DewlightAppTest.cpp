@@ -6,16 +6,22 @@
 #include "platform/calendar/Calendar.h"
 #include "platform/tray/PanelWindow.h"
 #include "platform/tray/TrayScene.h"
+#include "storage/RozivData.h"
 #include "tests/support/FakeUpdateNotifier.h"
 #include "tests/support/ModelHarness.h"
+#include "tests/support/WarningLog.h"
 #include "ui/Localization.h"
 #include "ui/SymbolCatalogue.h"
 #include "views/RozivStartupFailure.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -54,6 +60,14 @@ protected:
     DewlightApp::DewlightApp& launch(QStringList arguments = {},
                                      ModelHarness::Options options = {}) {
         harness.emplace(options);
+        return makeApp(std::move(arguments));
+    }
+    // The application again over the same computer, as at its next start.
+    DewlightApp::DewlightApp& restart() {
+        end();
+        return makeApp({});
+    }
+    DewlightApp::DewlightApp& makeApp(QStringList arguments) {
         app = std::make_unique<DewlightApp::DewlightApp>(DewlightApp::DewlightApp::Parts{
             .arguments = std::move(arguments),
             .makeModel =
@@ -78,6 +92,11 @@ protected:
                     notifier = made.get();
                     ++notifiersMade;
                     return made;
+                },
+            .watchFile =
+                [this](const DewlightPlatform::FileSystem::Path& file,
+                       std::function<void()> changed) {
+                    return harness->files.watch(file, std::move(changed));
                 },
         });
         return *app;
@@ -337,6 +356,64 @@ TEST_F(LaunchTest, UnavailableDataShowsTheFailureWhoseRetryForcesAReload) {
     EXPECT_FALSE(model().dataUnavailable());
     EXPECT_FALSE(showsFailure());
     EXPECT_EQ(modelsMade, 1) << "the retry works on the same model";
+}
+
+// An account file that cannot be read, at start or when the data is opened again: the failure
+// names the file and the system's reason, in the panel and once in the log, and mending the file
+// brings the panel back with no press of "Try again".
+TEST_F(LaunchTest, TheFailureNamesTheFileAndAMendedFileEndsIt) {
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start" : "while running");
+        end();
+        launch();
+        show();
+        const auto file =
+            *harness->files.dataFolder() / (model().data().current().session().id + ".json");
+        harness->files.makeUnreadable(file);
+        DewlightTest::WarningLog log;
+        if (atStart) {
+            restart();
+            show();
+        } else {
+            model().reload(true);
+            settle();
+        }
+        openPanel();
+        ASSERT_TRUE(showsFailure());
+        EXPECT_EQ(atStart, app->launch().failed());
+        const std::string cause = file.string() + ": " + std::strerror(EACCES);
+        const ui::Element* shownCause =
+            scene->host().layout()->find(DewlightViews::StartupFailurePart::cause);
+        ASSERT_NE(shownCause, nullptr);
+        while (shownCause->text.isEmpty() && shownCause->children.size() == 1)
+            shownCause = &shownCause->children.front();
+        EXPECT_EQ(shownCause->text.toStdString(), cause);
+        const std::string logged = "dewlight.system: " +
+                                   std::string(atStart ? "the application model could not be built"
+                                                       : "The account's data could not be opened") +
+                                   ": local storage: corrupted (" + cause + ")";
+        // The application's own lines; the offscreen platform adds its own.
+        const auto ownLines = [&log] {
+            std::vector<std::string> own;
+            std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(own),
+                         [](const std::string& line) { return line.starts_with("dewlight."); });
+            return own;
+        };
+        EXPECT_EQ(ownLines(), std::vector<std::string>{logged});
+
+        // Reading it again in vain says nothing new.
+        pressRetry();
+        EXPECT_TRUE(showsFailure());
+        EXPECT_EQ(ownLines().size(), 1U);
+
+        const int made = modelsMade;
+        harness->files.makeReadable(file);
+        settle();
+        ASSERT_NE(app->launch().live(), nullptr);
+        EXPECT_FALSE(showsFailure());
+        EXPECT_EQ(modelsMade, made + (atStart ? 1 : 0));
+        EXPECT_TRUE(model().welcomeCompleted()) << "the mended file's own data";
+    }
 }
 
 TEST_F(LaunchTest, TheViewsFollowTheDesktopsColourScheme) {

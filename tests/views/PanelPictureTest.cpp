@@ -24,7 +24,7 @@ const char* schemeName(ui::ColorScheme scheme) {
     return scheme == ui::ColorScheme::dark ? "dark" : "light";
 }
 
-// A text is cut when it shows less than its words, its frame is smaller than its lines, or it
+// A text is cut when it shows less than its letters, its frame is smaller than its lines, or it
 // reaches out of a view that holds it (a frame too small for it, or the view's edge). Only texts
 // without a line limit are checked: those may wrap as far as they need.
 void findCuts(const ui::Element& e, std::vector<QRectF>& holders,
@@ -40,8 +40,10 @@ void findCuts(const ui::Element& e, std::vector<QRectF>& holders,
         }
         const QString shown = lines.join(u' ').simplified();
         const double needed = QFontMetricsF(e.font).lineSpacing() * double(e.lines.size());
+        // A word too long for a line (a path) breaks inside itself: only letters left out count.
+        const auto letters = [](QString text) { return text.remove(u' '); };
         std::string fault;
-        if (shown != e.text.simplified())
+        if (letters(shown) != letters(e.text.simplified()))
             fault = "shows \"" + shown.toStdString() + "\"";
         else if (e.frame.height() + 0.5 < needed || e.frame.width() + 0.5 < widest)
             fault = "is smaller than its lines";
@@ -124,6 +126,20 @@ TEST_F(ViewsTest, StartupFailurePicturesKeepThePanelWidthAndWrapLongTexts) {
         EXPECT_TRUE(matches(ui::render(grounded, shipped(scheme), panelWidth, 2),
                             QStringLiteral("startup-failure-%1@2x").arg(schemeName(scheme))));
     EXPECT_TRUE(matches(ui::render(grounded, longer, panelWidth, 2), "startup-failure-long@2x"));
+
+    // A cause names a file by its whole path, which wraps where it must, inside a word too.
+    const ui::Node withCause = RozivStartupFailure{
+        [] {}, QStringLiteral("/home/someone/.local/share/Dewlight/"
+                              "9D881FC9-35F3-4437-8080-BBDDB6E89972.json: a link that cannot be "
+                              "followed (to /media/backup/9D881FC9-35F3-4437-8080-BBDDB6E89972."
+                              "json: No such file or directory)")};
+    const ui::Layout caused = lay(withCause, shipped());
+    EXPECT_DOUBLE_EQ(caused.size().width(), panelWidth);
+    EXPECT_TRUE(nothingCut(caused, panelWidth));
+    EXPECT_TRUE(matches(
+        ui::render(withCause.background(ui::fill(ui::Shape::rectangle(), ui::Color::barMaterial())),
+                   shipped(), panelWidth, 2),
+        "startup-failure-cause@2x"));
 }
 
 } // namespace

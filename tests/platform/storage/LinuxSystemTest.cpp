@@ -1,10 +1,14 @@
 #include "platform/storage/InstanceLock.h"
 #include "platform/storage/LinuxFileSystem.h"
 #include "platform/storage/XdgPaths.h"
+#include "tests/support/EventLoopWait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/wait.h>
@@ -98,6 +102,62 @@ TEST(LinuxFileSystem, AFileAboveTheLimitIsRefusedUnread) {
     const auto missing = files.readAtMost(file.parent_path() / "B.json", 1024);
     ASSERT_TRUE(std::holds_alternative<FileFailure>(missing));
     EXPECT_EQ(std::get<FileFailure>(missing).path, file.parent_path() / "B.json");
+}
+
+// A file that could not be read, and what a person does to mend it: each mending is seen, and
+// the file read or a neighbour written is not.
+TEST(LinuxFileSystem, AWatchSeesTheFileMended) {
+    const auto write = [](const fs::path& path, const char* text) { std::ofstream(path) << text; };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> breakIt, mend;
+    };
+    const Case cases[] = {
+        {"a link whose target appears",
+         [](const fs::path& file) {
+             fs::create_directory(file.parent_path() / "away");
+             fs::create_symlink(file.parent_path() / "away" / "A.json", file);
+         },
+         [&](const fs::path& file) { write(file.parent_path() / "away" / "A.json", "{}"); }},
+        {"a link whose target's folder appears",
+         [](const fs::path& file) {
+             fs::create_symlink(file.parent_path() / "mount" / "A.json", file);
+         },
+         [](const fs::path& file) { fs::create_directory(file.parent_path() / "mount"); }},
+        {"permissions given back",
+         [&](const fs::path& file) {
+             write(file, "{}");
+             fs::permissions(file, fs::perms::none);
+         },
+         [](const fs::path& file) { fs::permissions(file, fs::perms::owner_read); }},
+        {"replaced by a good copy", [&](const fs::path& file) { write(file, "damaged"); },
+         [&](const fs::path& file) {
+             write(file.parent_path() / "copy", "{}");
+             fs::rename(file.parent_path() / "copy", file);
+         }},
+        {"written in place", [&](const fs::path& file) { write(file, "damaged"); },
+         [&](const fs::path& file) { write(file, "{}"); }},
+        {"a folder in its place removed", [](const fs::path& file) { fs::create_directory(file); },
+         [](const fs::path& file) { fs::remove(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const fs::path folder = fs::path(temp.path().toStdString()) / "Dewlight";
+        fs::create_directory(folder);
+        const fs::path file = folder / "A.json";
+        c.breakIt(file);
+        LinuxFileSystem files(folder);
+        int changes = 0;
+        const auto watch = files.watch(file, [&] { ++changes; });
+        (void)files.read(file);
+        write(folder / "B.json", "{}");
+        EXPECT_FALSE(
+            DewlightTest::runUntil([&] { return changes > 0; }, std::chrono::milliseconds(100)))
+            << "a read or a neighbour is no change";
+        c.mend(file);
+        EXPECT_TRUE(DewlightTest::runUntil([&] { return changes > 0; }));
+    }
 }
 
 TEST(InstanceLock, ASecondProcessLearnsThatOneIsRunning) {
