@@ -339,8 +339,20 @@ void Host::matchAccessibility() {
         accessibleStale_ = true;
         return;
     }
-    const std::vector<AccessibleNode> before =
-        std::exchange(accessible_, accessibilityTree(layout_->root()));
+    std::vector<AccessibleNode> next = accessibilityTree(layout_->root());
+    // A tree left stale was read by no one: there is nothing to tell of it.
+    const std::vector<AccessibleChange> changes =
+        accessibleStale_ ? std::vector<AccessibleChange>() : accessibleChanges(accessible_, next);
+    const bool telling = QAccessible::isActive();
+    const auto known = [this](const QString& identity) {
+        return accessibleIds_.contains(identity);
+    };
+    // What went is told while the tree in place still answers for it (its group, its place).
+    if (telling)
+        for (const AccessibleChange& change : changes)
+            if (change.kind == AccessibleChange::Kind::removed)
+                announceAccessibleChange(*this, change, known);
+    accessible_ = std::move(next);
     accessibleStale_ = false;
     QSet<QString> present;
     firstAccessible(accessible_, [&](const AccessibleNode& node) {
@@ -355,18 +367,10 @@ void Host::matchAccessibility() {
         QAccessible::deleteAccessibleInterface(it.value());
         it = accessibleIds_.erase(it);
     }
-    if (QAccessible::isActive()) {
-        QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reorder);
-    }
-    // Only elements assistive technology has read are told: the rest are read fresh when asked.
-    if (QAccessible::isActive() && !accessibleIds_.isEmpty())
-        for (const auto& [identity, change] : accessibleChanges(before, accessible_))
-            if (const auto id = accessibleIds_.constFind(identity); id != accessibleIds_.constEnd())
-                if (QAccessibleInterface* element = QAccessible::accessibleInterface(*id)) {
-                    QAccessibleEvent event(element, change);
-                    QAccessible::updateAccessibility(&event);
-                }
+    if (telling)
+        for (const AccessibleChange& change : changes)
+            if (change.kind != AccessibleChange::Kind::removed)
+                announceAccessibleChange(*this, change, known);
 }
 
 const AccessibleNode* Host::accessibleNode(const QString& identity) const {
@@ -384,7 +388,7 @@ const AccessibleNode* Host::focusedAccessible() const {
     if (focused_.isEmpty())
         return nullptr;
     return firstAccessible(accessibleNodes(), [&](const AccessibleNode& n) {
-        return n.role != AccessibleNode::Role::group && isWithin(n.identity, focused_);
+        return n.role != AccessibleNode::Role::group && standsForFocus(n, focused_);
     });
 }
 

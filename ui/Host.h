@@ -185,7 +185,7 @@ private:
     // Built when read while no assistive technology listens and none has read an element: it
     // is then told nothing, and the tree would be built on each layout for no one.
     mutable std::vector<AccessibleNode> accessible_;
-    mutable bool accessibleStale_ = false;
+    mutable bool accessibleStale_ = true; // a new window's elements come with it, untold
     mutable QHash<QString, QAccessible::Id> accessibleIds_;
 };
 

@@ -60,9 +60,27 @@ QAccessibleInterface* childAtPoint(const Host* host, const std::vector<Accessibl
     return nullptr;
 }
 
+// What a top-level window is to a reader: a frame, or a dialog when it is one. Qt reads a plain
+// widget as a filler, which screen readers do not announce as a window.
+QAccessible::Role windowRole(const QWidget& window) {
+    return window.windowType() == Qt::Dialog || window.isModal() ? QAccessible::Dialog
+                                                                 : QAccessible::Window;
+}
+
+class WindowInterface final : public QAccessibleWidget {
+public:
+    explicit WindowInterface(QWidget* window) : QAccessibleWidget(window) {}
+
+    QAccessible::Role role() const override { return windowRole(*widget()); }
+};
+
 class HostInterface final : public QAccessibleWidget {
 public:
     explicit HostInterface(Host* host) : QAccessibleWidget(host, QAccessible::Client) {}
+
+    QAccessible::Role role() const override {
+        return host()->isWindow() ? windowRole(*host()) : QAccessible::Client;
+    }
 
     int childCount() const override { return int(host()->accessibleNodes().size()); }
     QAccessibleInterface* child(int index) const override {
@@ -159,8 +177,7 @@ public:
         }
         if (n->isControl() && !n->disabled)
             s.focusable = true;
-        s.focused =
-            !host_->focusedIdentity().isEmpty() && isWithin(n->identity, host_->focusedIdentity());
+        s.focused = standsForFocus(*n, host_->focusedIdentity());
         if (n->role == Role::menuButton)
             s.hasPopup = true;
         return s;
@@ -194,9 +211,13 @@ private:
     QString identity_;
 };
 
-QAccessibleInterface* factory(const QString&, QObject* object) {
+QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (auto* host = qobject_cast<Host*>(object))
         return new HostInterface(host);
+    // Asked last for the plain widget, after every class of Qt's own or ours above it.
+    if (className == QLatin1String("QWidget") && object->isWidgetType())
+        if (auto* window = static_cast<QWidget*>(object); window->isWindow())
+            return new WindowInterface(window);
     return nullptr;
 }
 
@@ -214,6 +235,11 @@ QAccessibleInterface* makeElementAccessible(Host* host, const QString& identity)
     return new ElementInterface(host, identity);
 }
 
+bool standsForFocus(const AccessibleNode& node, const QString& focused) {
+    return !focused.isEmpty() && (isWithin(node.identity, focused) ||
+                                  (node.role != Role::group && isWithin(focused, node.identity)));
+}
+
 // Qt's AT-SPI bridge hands a value on only through the numeric value interface, so the time of a
 // choice menu or the grouped entries of a row would never be heard: the description, which
 // screen readers speak after the name and the role, carries the value ahead of the hint.
@@ -225,26 +251,119 @@ QString accessibleDescription(const AccessibleNode& node) {
     return parts.join(QStringLiteral(", "));
 }
 
-std::vector<std::pair<QString, QAccessible::Event>>
-accessibleChanges(const std::vector<AccessibleNode>& before,
-                  const std::vector<AccessibleNode>& after) {
-    QHash<QString, const AccessibleNode*> previous;
-    firstAccessible(before, [&](const AccessibleNode& node) {
-        previous.insert(node.identity, &node);
+namespace {
+
+// Where an element stands: the element and the group holding it (empty: the window).
+struct Placed {
+    const AccessibleNode* node = nullptr;
+    QString group;
+};
+
+void place(const std::vector<AccessibleNode>& nodes, const QString& group,
+           QHash<QString, Placed>& into) {
+    for (const AccessibleNode& node : nodes) {
+        into.insert(node.identity, {&node, group});
+        place(node.children, node.identity, into);
+    }
+}
+
+QHash<QString, Placed> placed(const std::vector<AccessibleNode>& nodes) {
+    QHash<QString, Placed> all;
+    place(nodes, {}, all);
+    return all;
+}
+
+using Kind = AccessibleChange::Kind;
+
+// Calls `visit` for each element in reading order; one it answers false for is not entered.
+void walk(const std::vector<AccessibleNode>& nodes,
+          const std::function<bool(const AccessibleNode&)>& visit) {
+    for (const AccessibleNode& node : nodes)
+        if (visit(node))
+            walk(node.children, visit);
+}
+
+} // namespace
+
+std::vector<AccessibleChange> accessibleChanges(const std::vector<AccessibleNode>& before,
+                                                const std::vector<AccessibleNode>& after) {
+    const QHash<QString, Placed> was = placed(before);
+    const QHash<QString, Placed> now = placed(after);
+    const auto stayed = [&](const QString& identity) {
+        const auto old = was.constFind(identity);
+        const auto fresh = now.constFind(identity);
+        return old != was.constEnd() && fresh != now.constEnd() && old->group == fresh->group &&
+               old->node->role == fresh->node->role;
+    };
+    std::vector<AccessibleChange> changes;
+    walk(before, [&](const AccessibleNode& node) {
+        if (stayed(node.identity))
+            return true;
+        changes.push_back({node.identity, Kind::removed});
         return false;
     });
-    std::vector<std::pair<QString, QAccessible::Event>> changes;
-    firstAccessible(after, [&](const AccessibleNode& node) {
-        const auto was = previous.constFind(node.identity);
-        if (was == previous.constEnd())
-            return false; // new: read fresh when asked for
-        if ((*was)->label != node.label)
-            changes.emplace_back(node.identity, QAccessible::NameChanged);
-        if (accessibleDescription(**was) != accessibleDescription(node))
-            changes.emplace_back(node.identity, QAccessible::DescriptionChanged);
-        return false;
+    walk(after, [&](const AccessibleNode& node) {
+        if (!stayed(node.identity)) {
+            changes.push_back({node.identity, Kind::created});
+            return false;
+        }
+        const AccessibleNode& old = *was.value(node.identity).node;
+        const auto changed = [&](bool differs, Kind kind) {
+            if (differs)
+                changes.push_back({node.identity, kind});
+        };
+        changed(old.label != node.label, Kind::name);
+        changed(accessibleDescription(old) != accessibleDescription(node), Kind::description);
+        changed(old.checked.value_or(false) != node.checked.value_or(false), Kind::checked);
+        changed(old.disabled != node.disabled, Kind::enabled);
+        changed(old.selected != node.selected, Kind::selected);
+        return true;
     });
     return changes;
+}
+
+void announceAccessibleChange(Host& host, const AccessibleChange& change,
+                              const std::function<bool(const QString&)>& known) {
+    const AccessibleNode* node = host.accessibleNode(change.identity);
+    // A text field is Qt's own widget, which tells of itself.
+    if (!node || node->role == Role::textField)
+        return;
+    if (change.kind == Kind::created) {
+        const AccessibleNode* group = host.accessibleParent(change.identity);
+        if (group && !known(group->identity))
+            return; // a reader that never read the group learns its elements when it does
+    } else if (!known(change.identity)) {
+        return; // read fresh when asked for
+    }
+    QAccessibleInterface* element = host.accessibleInterface(change.identity);
+    if (!element)
+        return;
+    const auto tell = [&](QAccessible::Event type) {
+        QAccessibleEvent event(element, type);
+        QAccessible::updateAccessibility(&event);
+    };
+    const auto tellState = [&](auto mark) {
+        QAccessible::State states;
+        mark(states);
+        QAccessibleStateChangeEvent event(element, states);
+        QAccessible::updateAccessibility(&event);
+    };
+    switch (change.kind) {
+    case Kind::created:
+        return tell(QAccessible::ObjectCreated);
+    case Kind::removed:
+        return tell(QAccessible::ObjectDestroyed);
+    case Kind::name:
+        return tell(QAccessible::NameChanged);
+    case Kind::description:
+        return tell(QAccessible::DescriptionChanged);
+    case Kind::checked:
+        return tellState([](QAccessible::State& s) { s.checked = true; });
+    case Kind::enabled:
+        return tellState([](QAccessible::State& s) { s.disabled = true; });
+    case Kind::selected:
+        return tell(QAccessible::Selection);
+    }
 }
 
 } // namespace ui

@@ -61,10 +61,11 @@ ui::Node dayButtons(const RozivPreferencesState& state, const RozivSend& send) {
                                   send(RozivViewAction::day(day));
                               }).buttonStyle(ui::ButtonStyle::plain);
             button = KestraUI::preferencesFocusRing(button, circle)
+                         // Pressed in or out of the week: a reader says checked or not.
                          .accessibility(
                              {.label = format.weekdayName(day, RozivFormat::WeekdayWidth::wide),
-                              .traits =
-                                  selected ? ui::Accessibility::selected : ui::Accessibility::none})
+                              .traits = ui::Accessibility::toggle,
+                              .checked = selected})
                          // The last working day cannot be pressed: the week keeps one.
                          .disabled(selected && days.size() == 1)
                          .id(QString::fromLatin1(S::dayId) + QString::number(day));

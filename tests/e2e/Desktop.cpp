@@ -108,7 +108,7 @@ bool hasState(const QList<quint32>& words, int n) {
 }
 
 constexpr int focusedState = 12;
-constexpr int selectedState = 23;
+constexpr int checkedState = 4;
 
 // The node is drawn on screen: its "visible" and "showing" state bits are both set.
 bool showing(const QList<quint32>& words) {
@@ -701,7 +701,7 @@ std::vector<Seen> Desktop::seen(qint64 pid) {
                 {role.arguments().value(0).toString(),
                  property(bus, node.first, node.second, QStringLiteral("Name")).toString(),
                  property(bus, node.first, node.second, QStringLiteral("Description")).toString(),
-                 hasState(state, focusedState), hasState(state, selectedState)});
+                 hasState(state, focusedState), hasState(state, checkedState)});
             const std::vector<Reference> below = children(bus, node);
             pending.insert(pending.end(), below.rbegin(), below.rend());
         }
@@ -724,10 +724,25 @@ bool Desktop::focus(qint64 pid, const QString& name) {
     return false;
 }
 
-bool Desktop::selected(qint64 pid, const QString& name) {
+bool Desktop::checked(qint64 pid, const QString& name) {
     const std::vector<Seen> nodes = seen(pid);
     return std::any_of(nodes.begin(), nodes.end(),
-                       [&](const Seen& node) { return node.selected && node.name == name; });
+                       [&](const Seen& node) { return node.checked && node.name == name; });
+}
+
+std::unique_ptr<A11yEventLog> Desktop::listenToAccessibility() {
+    return std::make_unique<A11yEventLog>(QDBusConnection(a11yName));
+}
+
+std::vector<A11yEvent> Desktop::a11yEvents(const A11yEventLog& log, qint64 pid) {
+    QDBusConnection bus(a11yName);
+    std::vector<A11yEvent> found;
+    for (const A11yEvent& event : log.events()) {
+        const QDBusReply<uint> owner = bus.interface()->servicePid(event.sender);
+        if (owner.isValid() && qint64(owner.value()) == pid)
+            found.push_back(event);
+    }
+    return found;
 }
 
 std::optional<Seen> Desktop::named(qint64 pid, const QString& name, int timeoutMs) {

@@ -5,6 +5,7 @@
 // server (dunst) that can come and go, the tray host of the shell test, and temporary homes.
 // The binary runs inside dbus-run-session, so the session bus is private to one scenario.
 #include "tests/e2e/A11yBusService.h"
+#include "tests/e2e/A11yEventLog.h"
 #include "tests/platform/shell/FakeStatusNotifierWatcher.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ struct Seen {
     QString name;
     QString value; // the description: where Qt's bridge carries a control's value
     bool focused = false;
-    bool selected = false; // a chosen day, a selected row
+    bool checked = false; // a chosen day, a switch that is on
 };
 
 // One notification call that reached the bus.
@@ -146,13 +147,17 @@ public:
     std::vector<Seen> seen(qint64 pid);
     // Moves the keyboard focus with Tab, as a person does, until the node named `name` has it.
     bool focus(qint64 pid, const QString& name);
-    // Whether a visible node named `name` is selected.
-    bool selected(qint64 pid, const QString& name);
+    // Whether a visible node named `name` is checked.
+    bool checked(qint64 pid, const QString& name);
     // The first visible node named `name`, waiting for it up to `timeoutMs`.
     std::optional<Seen> named(qint64 pid, const QString& name, int timeoutMs);
     // Waits until a visible node's name or value of the app contains `text`.
     bool shows(qint64 pid, const QString& text, int timeoutMs);
     QString describe(qint64 pid); // every visible text, for failure messages
+    // Listens to the object events of the apps on the accessibility bus, as a screen reader.
+    std::unique_ptr<A11yEventLog> listenToAccessibility();
+    // The events in `log` that the app with `pid` sent.
+    std::vector<A11yEvent> a11yEvents(const A11yEventLog& log, qint64 pid);
 
     void screenshot(const QString& file);
     QString artifacts() const { return artifacts_; }
@@ -221,7 +226,7 @@ public:
     }
     bool press(const QStringList& keys) { return desktop_.pressKeys(pid(), keys); }
     bool focus(const QString& name) { return desktop_.focus(pid(), name); }
-    bool selected(const QString& name) { return desktop_.selected(pid(), name); }
+    bool checked(const QString& name) { return desktop_.checked(pid(), name); }
     std::optional<Seen> named(const QString& name, int timeoutMs) {
         return desktop_.named(pid(), name, timeoutMs);
     }

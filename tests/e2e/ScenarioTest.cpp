@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -102,12 +103,12 @@ protected:
         ASSERT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), 0));
         const auto chosen = [&] {
             return std::all_of(addedDays.begin(), addedDays.end(),
-                               [&](const QString& day) { return app.selected(day); });
+                               [&](const QString& day) { return app.checked(day); });
         };
         for (const QString& day : addedDays) {
             ASSERT_TRUE(app.focus(day)) << desktop->describe(app.pid()).toStdString();
             ASSERT_TRUE(app.press({QStringLiteral("space")}));
-            ASSERT_TRUE(waitFor([&] { return app.selected(day); }, budget->leftMs(5000)))
+            ASSERT_TRUE(waitFor([&] { return app.checked(day); }, budget->leftMs(5000)))
                 << day.toStdString() << " was not chosen";
         }
         ASSERT_TRUE(app.press({QStringLiteral("Return")}));
@@ -513,6 +514,54 @@ TEST_F(Scenario, GlassesAndASipAreCountedUndoneAndKeptOverARestart) {
     launch(again);
     EXPECT_EQ(quarters(again, 8, budget->leftMs(10000)), 8)
         << desktop->describe(again.pid()).toStdString();
+}
+
+// A screen reader that listens to every object event hears of a glass only what it changed, in
+// signals its library can read: the count and the rows the glass changed, not the whole panel
+// again.
+TEST_F(Scenario, AGlassTellsAScreenReaderOnlyWhatChanged) {
+    budget.emplace(60s);
+    const Home home = desktop->newHome(QStringLiteral("one"));
+    App& app = newApp(home);
+    ASSERT_NO_FATAL_FAILURE(launchWelcomed(app));
+    ASSERT_EQ(quarters(app, 0, budget->leftMs(10000)), 0);
+    const std::unique_ptr<A11yEventLog> log = desktop->listenToAccessibility();
+    ASSERT_TRUE(log->listening());
+    // The app learns that someone listens on a later turn: Tab moves the focus until the move
+    // is heard.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            app.press({QStringLiteral("Tab")});
+            return waitFor([&] { return !desktop->a11yEvents(*log, app.pid()).empty(); }, 500);
+        },
+        budget->leftMs(10000)))
+        << "the app sent no event to a listening screen reader";
+    // The day's first glass brings the undo row; the second changes what is there.
+    for (int glasses = 1; glasses <= 2; ++glasses) {
+        SCOPED_TRACE(glasses);
+        waitFor([] { return false; }, 1500); // the focus's events end
+        log->clear();
+        ASSERT_TRUE(app.press({QStringLiteral("g")}));
+        ASSERT_EQ(quarters(app, 4 * glasses, budget->leftMs(10000)), 4 * glasses);
+        waitFor([] { return false; }, 1500); // the count comes to rest
+        const std::vector<A11yEvent> heard = desktop->a11yEvents(*log, app.pid());
+        QStringList told;
+        for (const A11yEvent& event : heard)
+            told << QStringLiteral("%1 %2 %3").arg(event.member, event.detail, event.signature);
+        const std::string all = told.join(u'\n').toStdString();
+        // The event's own types, or the older ones a reader's library still takes.
+        EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](const A11yEvent& event) {
+            return event.signature == u"siiv(so)" || event.signature == u"siiva{sv}";
+        })) << all;
+        // The count and the glass's row change in place; at most the undo row comes, where its
+        // empty text goes. The feedback may end meanwhile.
+        EXPECT_LE(std::count_if(
+                      heard.begin(), heard.end(),
+                      [](const A11yEvent& event) { return event.member == u"ChildrenChanged"; }),
+                  2)
+            << all;
+        EXPECT_LE(heard.size(), 8u) << all;
+    }
 }
 
 // 4. Crash safety: killed at random moments while glasses are being recorded, the app never

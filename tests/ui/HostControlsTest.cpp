@@ -14,6 +14,13 @@
 
 using namespace ui;
 
+namespace ui {
+// A change as a failed expectation shows it.
+void PrintTo(const AccessibleChange& change, std::ostream* out) {
+    *out << "{" << change.identity.toStdString() << ", " << int(change.kind) << "}";
+}
+} // namespace ui
+
 namespace {
 
 struct Picked {
@@ -279,6 +286,31 @@ TEST_F(HostTest, TheAccessibilityTreeReadsRolesNamesAndStates) {
     }
 }
 
+// A screen reader announces a window by its role: a frame, or a dialog when it is modal, never
+// the filler Qt makes of a plain widget; the host inside a window is the window's content.
+TEST_F(HostTest, WindowsReadAsFramesOrDialogs) {
+    const auto roleOf = [](QWidget& widget) {
+        return QAccessible::queryAccessibleInterface(&widget)->role();
+    };
+    auto alone = makeHost([] { return verbatim("Alone"); });
+    EXPECT_EQ(roleOf(*alone), QAccessible::Window);
+
+    QWidget window(nullptr, Qt::Window);
+    Host inside([] { return verbatim("Inside"); }, environment(), clock, &window);
+    window.show();
+    settle();
+    EXPECT_EQ(roleOf(window), QAccessible::Window);
+    EXPECT_EQ(roleOf(inside), QAccessible::Client);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&inside)->parent(),
+              QAccessible::queryAccessibleInterface(&window));
+
+    QWidget modal(nullptr, Qt::Window);
+    modal.setWindowModality(Qt::ApplicationModal);
+    EXPECT_EQ(roleOf(modal), QAccessible::Dialog);
+    QWidget part(&window); // not a window: Qt's own reading stays
+    EXPECT_EQ(roleOf(part), QAccessible::Client);
+}
+
 TEST_F(HostTest, ContainersAreOneElementWhoseChildrenStayReachable) {
     int allowed = 0;
     auto host = makeHost(
@@ -334,9 +366,10 @@ TEST_F(HostTest, ContainersAreOneElementWhoseChildrenStayReachable) {
     EXPECT_TRUE(allow->state().focused);
 }
 
-// A reader keeps what it read of an element: a name or a value that a rebuild changes in place
-// is announced on that element, inside a group too; a new element is read fresh and needs none.
-TEST(AccessibleChanges, ANameOrDescriptionChangedInPlaceIsAnnounced) {
+// A reader keeps what it read of an element: a name, a value or a state that a rebuild changes in
+// place is announced on that element, inside a group too. Of what came or went only the outermost
+// element is announced, and an element that stayed is not announced again.
+TEST(AccessibleChanges, OnlyWhatCameWentOrChangedIsAnnounced) {
     using Role = AccessibleNode::Role;
     const auto element = [](QString identity, Role role, QString label, QString value = {},
                             QString hint = {}) {
@@ -351,13 +384,26 @@ TEST(AccessibleChanges, ANameOrDescriptionChangedInPlaceIsAnnounced) {
     const auto menu = [&](QString label, QString value, QString hint = {}) {
         return element("start", Role::menuButton, label, value, hint);
     };
-    const auto inGroup = [&](AccessibleNode node) {
-        AccessibleNode row = element("row", Role::group, {});
-        row.children = {node};
+    const auto inGroup = [&](std::vector<AccessibleNode> nodes, QString identity = "row") {
+        AccessibleNode row = element(identity, Role::group, {});
+        row.children = std::move(nodes);
         return row;
     };
+    const auto day = [&](bool checked, bool disabled = false) {
+        AccessibleNode node = element("monday", Role::toggle, "Monday");
+        node.checked = checked;
+        node.disabled = disabled;
+        return node;
+    };
+    const auto section = [&](bool selected) {
+        AccessibleNode node = element("general", Role::button, "General");
+        node.selected = selected;
+        return node;
+    };
     const AccessibleNode days = element("days", Role::staticText, "Days");
-    using Changes = std::vector<std::pair<QString, QAccessible::Event>>;
+    const AccessibleNode count = element("count", Role::staticText, "2 glasses");
+    using Kind = AccessibleChange::Kind;
+    using Changes = std::vector<AccessibleChange>;
     struct Case {
         const char* what;
         std::vector<AccessibleNode> before, after;
@@ -367,25 +413,51 @@ TEST(AccessibleChanges, ANameOrDescriptionChangedInPlaceIsAnnounced) {
         {"a new value",
          {menu("Start", "9:00"), days},
          {menu("Start", "9:30"), days},
-         {{"start", QAccessible::DescriptionChanged}}},
+         {{"start", Kind::description}}},
         {"nothing new", {menu("Start", "9:00"), days}, {menu("Start", "9:00"), days}, {}},
         {"a new name",
-         {menu("Start", "9:00")},
-         {menu("Begin", "9:00")},
-         {{"start", QAccessible::NameChanged}}},
+         {menu("Start", "9:00"), count},
+         {menu("Begin", "9:00"), element("count", Role::staticText, "3 glasses")},
+         {{"start", Kind::name}, {"count", Kind::name}}},
         {"both",
          {menu("Start", "9:00")},
          {menu("Begin", "9:30")},
-         {{"start", QAccessible::NameChanged}, {"start", QAccessible::DescriptionChanged}}},
+         {{"start", Kind::name}, {"start", Kind::description}}},
         {"a new hint",
          {menu("Start", "9:00")},
          {menu("Start", "9:00", "Your first hour")},
-         {{"start", QAccessible::DescriptionChanged}}},
+         {{"start", Kind::description}}},
         {"inside a group",
-         {inGroup(menu("Start", "9:00"))},
-         {inGroup(menu("Start", "9:30"))},
-         {{"start", QAccessible::DescriptionChanged}}},
-        {"one comes, one goes", {days}, {menu("Start", "9:00")}, {}},
+         {inGroup({menu("Start", "9:00")})},
+         {inGroup({menu("Start", "9:30")})},
+         {{"start", Kind::description}}},
+        {"checked", {day(false)}, {day(true)}, {{"monday", Kind::checked}}},
+        {"disabled", {day(true)}, {day(true, true)}, {{"monday", Kind::enabled}}},
+        {"unchecked and enabled",
+         {day(true, true)},
+         {day(false)},
+         {{"monday", Kind::checked}, {"monday", Kind::enabled}}},
+        {"selected", {section(false)}, {section(true)}, {{"general", Kind::selected}}},
+        {"one comes, one goes, the rest stays",
+         {count, days},
+         {count, menu("Start", "9:00")},
+         {{"days", Kind::removed}, {"start", Kind::created}}},
+        {"a group comes with what it holds",
+         {count},
+         {count, inGroup({days, menu("Start", "9:00")})},
+         {{"row", Kind::created}}},
+        {"a group goes with what it holds",
+         {inGroup({days, menu("Start", "9:00")}), count},
+         {count},
+         {{"row", Kind::removed}}},
+        {"a new role is a new element",
+         {element("start", Role::staticText, "Start")},
+         {menu("Start", "9:00")},
+         {{"start", Kind::removed}, {"start", Kind::created}}},
+        {"moved into another group",
+         {inGroup({days}, "first"), inGroup({}, "second")},
+         {inGroup({}, "first"), inGroup({days}, "second")},
+         {{"days", Kind::removed}, {"days", Kind::created}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(accessibleChanges(c.before, c.after), c.expected) << c.what;
@@ -410,6 +482,40 @@ TEST_F(HostTest, AccessibleActionsPressAndToggle) {
     press->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(on);
     EXPECT_EQ(pressed, 1);
+}
+
+// A button read as a toggle with what is drawn around it (a day of the week in its ring) is one
+// element: checked or not, toggled by its action, and focused when its button has the focus.
+TEST_F(HostTest, AButtonReadWithItsRingAsAToggleTakesTheFocus) {
+    bool monday = true;
+    auto host = makeHost([&] {
+        return hstack({button(verbatim("M"), [&] { monday = !monday; })
+                           .padding(2)
+                           .accessibility({.label = QString("Monday"),
+                                           .traits = Accessibility::toggle,
+                                           .checked = monday}),
+                       button(verbatim("Quit"), [] {})});
+    });
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(host.get());
+    ASSERT_EQ(root->childCount(), 2);
+    QAccessibleInterface* day = root->child(0);
+    EXPECT_EQ(day->role(), QAccessible::CheckBox);
+    EXPECT_EQ(day->text(QAccessible::Name), "Monday");
+    EXPECT_TRUE(day->state().checkable);
+    EXPECT_TRUE(day->state().checked);
+    EXPECT_FALSE(day->state().selected);
+    EXPECT_FALSE(day->state().focused);
+
+    key(*host, Qt::Key_Tab);
+    EXPECT_EQ(root->focusChild(), day);
+    EXPECT_TRUE(day->state().focused);
+    EXPECT_FALSE(root->child(1)->state().focused);
+
+    day->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(monday);
+    host->rebuild(); // the same element, read again
+    EXPECT_EQ(root->child(0), day);
+    EXPECT_FALSE(day->state().checked);
 }
 
 } // namespace

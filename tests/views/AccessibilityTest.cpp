@@ -3,6 +3,7 @@
 // value, and nothing announced twice.
 #include "ViewsFixture.h"
 #include "kit/windows/SecondaryWindows.h"
+#include "ui/HostAccessible.h"
 #include "views/MenuView.h"
 #include "views/RozivStartupFailure.h"
 #include "views/SettingsCard.h"
@@ -57,13 +58,13 @@ const std::vector<Heard> workdayFields{
     {menu, "Start", "9:00 AM"},
     {menu, "End", "6:00 PM"},
     {text, "Days", ""},
-    {button, "Monday", ""},
-    {button, "Tuesday", ""},
-    {button, "Wednesday", ""},
-    {button, "Thursday", ""},
-    {button, "Friday", ""},
-    {button, "Saturday", ""},
-    {button, "Sunday", ""},
+    {toggle, "Monday", ""},
+    {toggle, "Tuesday", ""},
+    {toggle, "Wednesday", ""},
+    {toggle, "Thursday", ""},
+    {toggle, "Friday", ""},
+    {toggle, "Saturday", ""},
+    {toggle, "Sunday", ""},
     {text, "Keep at least one working day.", ""},
     {text, "A range, not a goal: 3–5 glasses.", ""},
 };
@@ -217,3 +218,88 @@ TEST_F(AccessibilityTest, EachWindowAnnouncesEachThingOnceWithItsValue) {
 }
 
 } // namespace
+
+namespace {
+
+using Kind = ui::AccessibleChange::Kind;
+
+// A change as a reader hears it: what kind, on the element of this name.
+struct Announced {
+    Kind kind;
+    QString name;
+
+    bool operator==(const Announced&) const = default;
+};
+
+void PrintTo(const Announced& announced, std::ostream* out) {
+    *out << "{" << int(announced.kind) << ", \"" << announced.name.toStdString() << "\"}";
+}
+
+// What a reader is told when the panel goes from `before` to `after`.
+std::vector<Announced> announced(const ui::Host::View& before, const ui::Host::View& after) {
+    const ui::Environment env = ViewsTest::shipped();
+    const ui::Layout was = ViewsTest::lay(before(), env);
+    const ui::Layout now = ViewsTest::lay(after(), env);
+    const std::vector<ui::AccessibleNode> old = ui::accessibilityTree(was.root());
+    const std::vector<ui::AccessibleNode> fresh = ui::accessibilityTree(now.root());
+    std::vector<Announced> found;
+    for (const ui::AccessibleChange& change : ui::accessibleChanges(old, fresh)) {
+        const ui::AccessibleNode* node =
+            ui::findAccessible(change.kind == Kind::removed ? old : fresh, change.identity);
+        QString name = node ? node->label : change.identity;
+        found.push_back({change.kind, name.replace(QChar(0x202F), u' ')}); // clock texts
+    }
+    return found;
+}
+
+} // namespace
+
+// A drink changes a few things of the panel in place: a reader is told of those, and of the undo
+// row that takes the place of its empty text, and hears nothing else of the panel again.
+TEST_F(AccessibilityTest, ADrinkAnnouncesOnlyWhatItChanged) {
+    struct Case {
+        const char* what;
+        RozivPanelState before;
+        std::function<void(RozivPanelState&)> change;
+        std::vector<Announced> expected;
+    };
+    const auto glass = [](RozivPanelState& s) {
+        s.quarters += 4;
+        s.feedbackRevision += 1;
+        const std::int64_t clicks =
+            s.undo && s.undo->drink == RozivUndoState::Drink::glass ? s.undo->count + 1 : 1;
+        s.undo = RozivUndoState{RozivUndoState::Drink::glass, clicks, at(14, 0)};
+        s.groupedAddition = clicks;
+        s.highlightsGlass = false;
+    };
+    const Case cases[] = {
+        {"another glass of the group",
+         drinking(),
+         glass,
+         {{Kind::name, "3¼ glasses"},
+          {Kind::name, "A glass, +3"},
+          {Kind::description, "A glass, +3"},
+          {Kind::name, "Undo 3 glasses from 2:00 PM"}}},
+        {"the day's first glass",
+         plainState(),
+         glass,
+         {{Kind::removed, "No entry to undo"},
+          {Kind::name, "1 glass"},
+          {Kind::name, "A glass, +1"},
+          {Kind::description, "A glass, +1"},
+          {Kind::created, "Undo 1 glass from 2:00 PM"}}},
+        {"the feedback ends",
+         drinking(),
+         [](RozivPanelState& s) { s.groupedAddition = 0; },
+         {{Kind::name, "A glass"}, {Kind::description, "A glass"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingViewModel was(c.before, plainPreferences());
+        RozivPanelState next = c.before;
+        c.change(next);
+        RecordingViewModel now(next, plainPreferences());
+        EXPECT_EQ(announced([&] { return MenuView(was); }, [&] { return MenuView(now); }),
+                  c.expected);
+    }
+}

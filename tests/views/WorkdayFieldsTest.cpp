@@ -166,8 +166,10 @@ TEST_F(WorkdayFieldsTest, DayButtonsRunFromMondayAndKeepTheLastWorkingDay) {
             SCOPED_TRACE(day);
             const auto* button = accessible(tree, names[std::size_t(day - 1)]);
             ASSERT_NE(button, nullptr);
-            EXPECT_EQ(button->role, ui::AccessibleNode::Role::button);
-            EXPECT_EQ(button->selected, c.days.contains(day));
+            // A day in or out of the week reads as checked or not.
+            EXPECT_EQ(button->role, ui::AccessibleNode::Role::toggle);
+            EXPECT_EQ(button->checked, std::optional<bool>(c.days.contains(day)));
+            EXPECT_FALSE(button->selected);
             EXPECT_EQ(button->disabled, day == c.disabled);
             EXPECT_GT(button->frame.x(), lastX);
             lastX = button->frame.x();
