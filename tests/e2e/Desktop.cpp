@@ -6,11 +6,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <csignal>
 #include <map>
@@ -50,11 +53,26 @@ void stop(QProcess& process) {
     }
 }
 
+// Waits for the reply with the event loop running: the app may meanwhile call this process's own
+// services (Qt asks the tray host about itself, synchronously, as it makes the tray icon), and a
+// wait that blocked them would keep both sides waiting on each other until a time-out. (Qt's own
+// BlockWithGui left a run here waiting for ever.)
 QDBusMessage call(QDBusConnection bus, const QString& service, const QString& path,
                   const QString& interface, const QString& method, const QVariantList& args = {}) {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(args);
-    return bus.call(message, QDBus::Block, 2000);
+    constexpr int timeoutMs = 2000;
+    QDBusPendingCall pending = bus.asyncCall(message, timeoutMs);
+    // A watcher tells of a call that ended before it was made too, on a later turn.
+    QDBusPendingCallWatcher watcher(pending);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs + 500, &loop, &QEventLoop::quit);
+    if (!pending.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return pending.isFinished()
+               ? pending.reply()
+               : QDBusMessage::createError(QDBusError::NoReply, QStringLiteral("no reply"));
 }
 
 QVariant property(QDBusConnection bus, const QString& service, const QString& path,

@@ -315,10 +315,7 @@ TEST_F(Scenario, OnFirstStartTheTrayItemOpensThePanelAndTheWelcomeIsWalked) {
 
 // 1b. A welcome ended with "Let’s go" before notifications were allowed opens again with each
 // panel, beside it: the panel keeps the keyboard, and its keys count.
-// Off until its keys reach the right window every time: on a first start the panel shows and the
-// welcome comes to the front after it, and the panel's click after the walk races them (red in two
-// runs of three on a loaded machine).
-TEST_F(Scenario, DISABLED_AWelcomeEndedWithoutAllowingLeavesThePanelInReach) {
+TEST_F(Scenario, AWelcomeEndedWithoutAllowingLeavesThePanelInReach) {
     budget.emplace(60s);
     ASSERT_TRUE(desktop->startNotificationServer());
     const Home home = desktop->newHome(QStringLiteral("one"));
