@@ -18,8 +18,10 @@ std::string makeAccountMarker() {
 AccountSession AccountIdentityStore::current() {
     AccountSession failedSession{unavailableMarker, false, true};
     // Defaults that exist but cannot be read hold the markers given so far: never start afresh.
-    if (!defaults_.readable())
+    if (!defaults_.readable()) {
+        failedSession.failure = defaults_.failure();
         return failedSession;
+    }
     const auto token = tokens_.currentToken();
     if (!token) {
         // Asked on every plan: a marker is made only for a computer that has none yet.
@@ -27,6 +29,13 @@ AccountSession AccountIdentityStore::current() {
         if (!marker) {
             marker = makeAccountMarker();
             defaults_.setText(localKey, *marker);
+            // A marker that did not reach the disk names another, empty account at the next
+            // start, and what is counted now would be lost to it: no session rather than that.
+            if (const auto failure = defaults_.failure()) {
+                defaults_.remove(localKey);
+                failedSession.failure = failure;
+                return failedSession;
+            }
         }
         return {*marker, false, false};
     }
@@ -36,7 +45,8 @@ AccountSession AccountIdentityStore::current() {
         return failedSession;
 
     Registry registry;
-    if (const auto stored = defaults_.bytes(registryKey)) {
+    const auto stored = defaults_.bytes(registryKey);
+    if (stored) {
         try {
             registry = DewlightCore::Json::read<Versioned<Registry>>(stored->toStdString()).value();
         } catch (const std::exception&) {
@@ -55,7 +65,8 @@ AccountSession AccountIdentityStore::current() {
             break;
         }
     }
-    if (!marker) {
+    const bool made = !marker;
+    if (made) {
         marker = makeAccountMarker();
         registry.push_back({*archive, *marker});
     }
@@ -65,6 +76,15 @@ AccountSession AccountIdentityStore::current() {
         defaults_.setBytes(registryKey, QByteArray::fromStdString(encoded));
     } catch (const std::exception&) {
         // The marker still serves this session; the next call makes a new one.
+    }
+    if (const auto failure = defaults_.failure(); made && failure) {
+        // As for this computer's own marker: the next start would not know this one.
+        if (stored)
+            defaults_.setBytes(registryKey, *stored);
+        else
+            defaults_.remove(registryKey);
+        failedSession.failure = failure;
+        return failedSession;
     }
     return {*marker, true, false};
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/Json.h"
+#include "platform/storage/FileResult.h"
 #include "storage/JsonBytes.h"
 
 #include <QByteArray>
+#include <optional>
 #include <string>
 
 namespace DewlightPlatform {
@@ -19,6 +21,8 @@ struct AccountSession {
     std::string id;
     bool cloudAvailable = false;
     bool failed = false;
+    // Why a failed session failed, when the defaults could tell.
+    std::optional<DewlightPlatform::FileFailure> failure = std::nullopt;
 
     bool operator==(const AccountSession&) const = default;
 };

@@ -11,9 +11,14 @@ namespace {
 
 AccountSession openSession(AccountIdentityStore& identity) {
     auto session = identity.current();
-    if (session.failed)
+    if (!session.failed)
+        return session;
+    if (!session.failure)
         throw StorageError(LocalStorageFailure::corrupted);
-    return session;
+    // Readable defaults failed only to keep a new marker.
+    throw StorageError(identity.defaults().readable() ? LocalStorageFailure::writeFailed
+                                                      : LocalStorageFailure::corrupted,
+                       *session.failure);
 }
 
 std::optional<std::string> cloudMarker(AccountIdentityStore& identity) {

@@ -38,8 +38,8 @@ public:
     static constexpr const char* writerKey = "writer";
 
     // Throws a `StorageError` of `LocalStorageFailure::corrupted` for a failed session or an
-    // unreadable file and `DomainError` for an invalid writer or marker. Cloud problems never
-    // fail it.
+    // unreadable file (`writeFailed` when the session's new marker could not be stored) and
+    // `DomainError` for an invalid writer or marker. Cloud problems never fail it.
     RozivAccountData(const AccountDataServices& services, AccountAuthority& authority,
                      RozivPreferences& preferences);
     ~RozivAccountData();

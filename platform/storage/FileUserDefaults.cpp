@@ -138,7 +138,7 @@ void FileUserDefaults::load() {
             values_ = std::move(*values);
             // Restore the main file so the next launch does not start empty.
             const auto restored = AtomicWrite::write(file_, *bytes);
-            lastWriteSucceeded_ = static_cast<bool>(restored);
+            writeFailure_ = restored.failure();
             if (!restored)
                 qCWarning(systemLog, "Could not restore the settings file %s",
                           restored.failure()->text().c_str());
@@ -154,26 +154,34 @@ bool FileUserDefaults::readable() {
 }
 
 void FileUserDefaults::save() {
-    lastWriteSucceeded_ = false;
-    std::error_code error;
-    std::filesystem::create_directories(file_.parent_path(), error);
-    if (error) {
+    writeFailure_ = write();
+    if (writeFailure_)
         qCWarning(systemLog, "Could not write the settings file %s: %s", file_.c_str(),
-                  error.message().c_str());
-        return;
+                  writeFailure_->text().c_str());
+}
+
+std::optional<FileFailure> FileUserDefaults::write() {
+    const auto folder = file_.parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        // A file where the folder should be: "File exists" would not say which is in the way.
+        std::error_code found;
+        if (std::filesystem::exists(folder, found) && !std::filesystem::is_directory(folder, found))
+            return FileFailure{folder, "not a folder"};
+        return FileFailure{folder, error.message()};
     }
     const auto target = brokenLink_ ? std::nullopt : AtomicWrite::linkTarget(file_);
-    if (!target) {
-        qCWarning(systemLog, "Could not write the settings file %s: a link that cannot be followed",
-                  file_.c_str());
-        return;
-    }
+    if (!target)
+        return FileFailure{file_, "a link that cannot be followed"};
     sweeper_.use(target->parent_path());
-    const auto written = AtomicWrite::write(*target, encode(values_), previousFile(), hook_);
-    lastWriteSucceeded_ = static_cast<bool>(written);
-    if (!written)
-        qCWarning(systemLog, "Could not write the settings file %s",
-                  written.failure()->text().c_str());
+    return AtomicWrite::write(*target, encode(values_), previousFile(), hook_).failure();
+}
+
+std::optional<FileFailure> FileUserDefaults::failure() const {
+    if (brokenLink_)
+        return FileFailure{file_, "a link that cannot be followed"};
+    return writeFailure_;
 }
 
 std::optional<UserDefaultsValue> FileUserDefaults::value(const std::string& key) const {
@@ -188,12 +196,12 @@ void FileUserDefaults::set(const std::string& key, UserDefaultsValue value) {
     if (!isStorable(value)) {
         qCWarning(systemLog, "A date that is not a finite number was not stored under %s",
                   key.c_str());
-        lastWriteSucceeded_ = false;
+        writeFailure_ = FileFailure{file_, "a date that is not a finite number under " + key};
         return;
     }
     auto [slot, inserted] = values_.try_emplace(key, value);
     if (!inserted) {
-        if (slot->second == value && lastWriteSucceeded_)
+        if (slot->second == value && !writeFailure_)
             return;
         slot->second = std::move(value);
     }
@@ -201,7 +209,7 @@ void FileUserDefaults::set(const std::string& key, UserDefaultsValue value) {
 }
 
 void FileUserDefaults::remove(const std::string& key) {
-    if (values_.erase(key) > 0 || !lastWriteSucceeded_)
+    if (values_.erase(key) > 0 || writeFailure_)
         save();
 }
 

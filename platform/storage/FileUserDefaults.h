@@ -31,7 +31,9 @@ public:
     const std::filesystem::path& file() const { return file_; }
     // False after a write that did not reach the disk (or a value refused as not storable); the
     // next change writes everything again.
-    bool lastWriteSucceeded() const { return lastWriteSucceeded_; }
+    bool lastWriteSucceeded() const { return !writeFailure_; }
+    // A link in place of the file that cannot be followed, else the last write that failed.
+    std::optional<FileFailure> failure() const override;
 
     static QByteArray encode(const std::map<std::string, UserDefaultsValue>& values);
     static std::optional<std::map<std::string, UserDefaultsValue>> decode(const QByteArray& bytes);
@@ -41,12 +43,14 @@ private:
     void load();
     void moveAside(const std::filesystem::path& damaged);
     void save();
+    // Writes the values; why not when that fails.
+    std::optional<FileFailure> write();
 
     std::filesystem::path file_;
     AtomicWrite::StageHook hook_;
     AtomicWrite::TemporarySweeper sweeper_;
     std::map<std::string, UserDefaultsValue> values_;
-    bool lastWriteSucceeded_ = true;
+    std::optional<FileFailure> writeFailure_;
     bool brokenLink_ = false;
 };
 

@@ -14,15 +14,21 @@ void LocalUserDefaults::set(const std::string& key, UserDefaultsValue value) {
         return;
     auto [slot, inserted] = values_.try_emplace(key, value);
     if (!inserted) {
-        if (slot->second == value)
+        if (slot->second == value && !failure_)
             return;
         slot->second = std::move(value);
     }
-    ++writes_;
+    written();
 }
 
 void LocalUserDefaults::remove(const std::string& key) {
-    if (values_.erase(key) > 0)
+    if (values_.erase(key) > 0 || failure_)
+        written();
+}
+
+void LocalUserDefaults::written() {
+    failure_ = failWrites_;
+    if (!failure_)
         ++writes_;
 }
 

@@ -19,11 +19,20 @@ public:
     void remove(const std::string& key) override;
     std::vector<std::string> keys() const override;
 
+    std::optional<FileFailure> failure() const override { return failure_; }
+
     int writes() const { return writes_; }
+    // From now on every change is kept in memory but fails as the file's write would, with
+    // `failure`; none: changes succeed again.
+    void failWrites(std::optional<FileFailure> failure) { failWrites_ = std::move(failure); }
 
 private:
+    void written();
+
     std::map<std::string, UserDefaultsValue> values_;
     int writes_ = 0;
+    std::optional<FileFailure> failWrites_;
+    std::optional<FileFailure> failure_;
 };
 
 } // namespace DewlightPlatform

@@ -2,6 +2,8 @@
 
 // This computer's defaults: typed values under string keys.
 
+#include "platform/storage/FileResult.h"
+
 #include <QByteArray>
 #include <cmath>
 #include <optional>
@@ -39,6 +41,10 @@ public:
     // followed): values read as absent and nothing is written over them. Each call looks again,
     // so a mended link is picked up.
     virtual bool readable() { return true; }
+    // Why the stored defaults cannot be read or the last change did not reach them; none when
+    // all is well. A change that failed is still read back in this process: only this tells
+    // that it will be gone at the next start.
+    virtual std::optional<FileFailure> failure() const { return std::nullopt; }
 
     virtual std::optional<UserDefaultsValue> value(const std::string& key) const = 0;
     virtual void set(const std::string& key, UserDefaultsValue value) = 0;

@@ -416,6 +416,32 @@ TEST_F(LaunchTest, TheFailureNamesTheFileAndAMendedFileEndsIt) {
     }
 }
 
+// A first start whose defaults cannot keep the account's marker would count into an account
+// that the next start no longer knows: the start-up failure names the defaults' folder instead,
+// and no account file is written until they can keep it.
+TEST_F(LaunchTest, DefaultsThatCannotKeepTheAccountStopTheStart) {
+    const DewlightPlatform::FileFailure inTheWay{"/home/user/state/dewlight", "not a folder"};
+    harness.emplace();
+    harness->defaults.failWrites(inTheWay);
+    makeApp({});
+    show();
+    openPanel();
+    ASSERT_TRUE(showsFailure());
+    const ui::Element* shownCause =
+        scene->host().layout()->find(DewlightViews::StartupFailurePart::cause);
+    ASSERT_NE(shownCause, nullptr);
+    while (shownCause->text.isEmpty() && shownCause->children.size() == 1)
+        shownCause = &shownCause->children.front();
+    EXPECT_EQ(shownCause->text.toStdString(), inTheWay.text());
+    EXPECT_TRUE(harness->files.writes().empty());
+
+    harness->defaults.failWrites(std::nullopt);
+    pressRetry();
+    ASSERT_NE(app->launch().live(), nullptr);
+    EXPECT_EQ(harness->defaults.text(DewlightStorage::AccountIdentityStore::localKey),
+              model().data().current().session().id);
+}
+
 TEST_F(LaunchTest, TheViewsFollowTheDesktopsColourScheme) {
     launch();
     const DewlightScene& shown = show();

@@ -91,6 +91,40 @@ TEST_F(AccountSessionFixture, TokenThatCannotBeArchivedFailsAndWritesNothing) {
     EXPECT_TRUE(defaults.keys().empty());
 }
 
+// A marker the defaults cannot keep would name another, empty account at the next start: the
+// session fails with the defaults' reason, and no marker stays behind to be handed out later in
+// this run. Once the defaults can be written again, the next session keeps its marker.
+TEST_F(AccountSessionFixture, AMarkerThatCannotBeStoredFailsTheSession) {
+    const DewlightPlatform::FileFailure readOnly{"/home/u/.local/state/dewlight",
+                                                 "Read-only file system"};
+    for (const char* token : {"", "token-b"}) {
+        SCOPED_TRACE(*token ? "with a sync account" : "this computer's own");
+        DewlightPlatform::LocalUserDefaults here;
+        AccountIdentityStore identities{here, tokens};
+        // An account known already: its entry stays as it was.
+        tokens.setToken("token-a");
+        const auto known = identities.current();
+        const auto registryBefore = here.bytes(AccountIdentityStore::registryKey);
+
+        tokens.setToken(*token ? std::optional<std::string>(token) : std::nullopt);
+        here.failWrites(readOnly);
+        const AccountSession failed{"unavailable", false, true, readOnly};
+        EXPECT_EQ(identities.current(), failed);
+        EXPECT_EQ(identities.current(), failed) << "and again: nothing was kept in memory";
+        EXPECT_FALSE(here.text(AccountIdentityStore::localKey));
+        EXPECT_EQ(here.bytes(AccountIdentityStore::registryKey), registryBefore);
+
+        tokens.setToken("token-a");
+        EXPECT_EQ(identities.current(), known) << "a marker kept already needs no write";
+
+        tokens.setToken(*token ? std::optional<std::string>(token) : std::nullopt);
+        here.failWrites(std::nullopt);
+        const auto session = identities.current();
+        EXPECT_FALSE(session.failed);
+        EXPECT_EQ(AccountIdentityStore(here, tokens).current(), session);
+    }
+}
+
 TEST(JsonBytes, StandardPaddedBase64DecodedStrictly) {
     using DewlightCore::Json::decode;
     EXPECT_EQ(DewlightCore::Json::encode(QByteArray("\xfb\xff", 2)), "+/8=");

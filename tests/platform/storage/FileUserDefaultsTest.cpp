@@ -116,9 +116,18 @@ TEST_F(FileUserDefaultsTest, WithBothFilesDamagedItStartsEmptyAndKeepsBoth) {
 TEST_F(FileUserDefaultsTest, AFailedWriteIsReportedAndTheValueKept) {
     writeRaw(folder / "blocker", "");
     FileUserDefaults blocked(folder / "blocker" / "defaults.json");
+    EXPECT_EQ(blocked.failure(), std::nullopt);
     blocked.setText("k", "v");
     EXPECT_FALSE(blocked.lastWriteSucceeded());
+    // The file in the way is named, not the file that could not be written under it.
+    EXPECT_EQ(blocked.failure(), (FileFailure{folder / "blocker", "not a folder"}));
     EXPECT_EQ(blocked.text("k"), "v") << "the value stays in memory";
+
+    fs::remove(folder / "blocker");
+    blocked.setText("other", "w");
+    EXPECT_EQ(blocked.failure(), std::nullopt);
+    EXPECT_EQ(FileUserDefaults(folder / "blocker" / "defaults.json").text("k"), "v")
+        << "the next write takes every value";
 }
 
 // A date with no JSON form would make the whole file unreadable, and the next write its previous
