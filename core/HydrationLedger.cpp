@@ -23,6 +23,13 @@ HydrationLedger::HydrationLedger(ResetGeneration generation, std::vector<DrinkRe
 }
 
 void HydrationLedger::prune() {
+    dropDiscarded();
+    if (!removedGroups_.empty()) {
+        std::erase_if(drinks_, [this](const DrinkRecord& drink) { return isRemoved(drink); });
+    }
+}
+
+void HydrationLedger::dropDiscarded() {
     if (discardedThrough_) {
         const WorkdayID cut = *discardedThrough_;
         std::erase_if(drinks_, [cut](const DrinkRecord& drink) { return drink.workday() <= cut; });
@@ -30,9 +37,6 @@ void HydrationLedger::prune() {
                       [cut](const GroupRemoval& removal) { return removal.workday <= cut; });
         std::erase_if(shownMoments_,
                       [cut](const ShownMoment& shown) { return shown.workday <= cut; });
-    }
-    if (!removedGroups_.empty()) {
-        std::erase_if(drinks_, [this](const DrinkRecord& drink) { return isRemoved(drink); });
     }
 }
 

@@ -57,12 +57,12 @@ public:
     // Drops everything of a discarded day and every drink of an undone group. Never fails.
     void prune();
 
-    // The day's drinks that count, in ledger order.
-    std::vector<DrinkRecord> activeDrinks(WorkdayID workday) const;
     std::int64_t quarters(WorkdayID workday) const;
     // The day's click groups, ordered by their last click in ledger order: the last is the
     // latest group.
     std::vector<DrinkGroup> groups(WorkdayID workday) const;
+    // The last of groups(workday), found without collecting the others.
+    std::optional<DrinkGroup> latestGroup(WorkdayID workday) const;
     std::optional<DrinkRecord> latestDrink(WorkdayID workday) const;
     // The group a click would join: the group of the writer's latest active drink of the day
     // when it has the same kind and lies 0 to 3.0 s before `now`; `proposed` otherwise.
@@ -99,7 +99,10 @@ private:
     HydrationLedger(Unvalidated, ResetGeneration generation);
 
     void validateInPlace();
+    void dropDiscarded();
     bool isRemoved(const DrinkRecord& drink) const;
+    // The clicks of one group on the day.
+    DrinkGroup collectGroup(const Identity<ClickGroupTag>& id, WorkdayID workday) const;
 
     ResetGeneration generation_;
     std::vector<DrinkRecord> drinks_;

@@ -11,20 +11,13 @@
 
 namespace DewlightCore {
 
-std::vector<DrinkRecord> HydrationLedger::activeDrinks(WorkdayID workday) const {
-    std::vector<DrinkRecord> active;
-    for (const DrinkRecord& drink : drinks_) {
-        if (drink.workday() == workday && !isRemoved(drink)) {
-            active.push_back(drink);
-        }
-    }
-    return active;
-}
+// The queries below read a validated ledger: it holds no drink of an undone group, so none
+// of them looks at the removals again.
 
 std::int64_t HydrationLedger::quarters(WorkdayID workday) const {
     std::int64_t total = 0;
     for (const DrinkRecord& drink : drinks_) {
-        if (drink.workday() == workday && !isRemoved(drink)) {
+        if (drink.workday() == workday) {
             total += DewlightCore::quarters(drink.kind());
         }
     }
@@ -40,7 +33,7 @@ std::vector<DrinkGroup> HydrationLedger::groups(WorkdayID workday) const {
     std::unordered_map<std::string_view, std::size_t> slotByGroup;
     for (std::size_t index = 0; index < drinks_.size(); ++index) {
         const DrinkRecord& drink = drinks_[index];
-        if (drink.workday() != workday || isRemoved(drink)) {
+        if (drink.workday() != workday) {
             continue;
         }
         auto [found, inserted] =
@@ -66,9 +59,34 @@ std::vector<DrinkGroup> HydrationLedger::groups(WorkdayID workday) const {
     return result;
 }
 
+std::optional<DrinkGroup> HydrationLedger::latestGroup(WorkdayID workday) const {
+    const std::optional<DrinkRecord> latest = latestDrink(workday);
+    if (!latest) {
+        return std::nullopt;
+    }
+    return collectGroup(latest->group(), workday);
+}
+
+DrinkGroup HydrationLedger::collectGroup(const Identity<ClickGroupTag>& id,
+                                         WorkdayID workday) const {
+    DrinkGroup group{id, DrinkKind::cup, 0, 0, 0};
+    for (const DrinkRecord& drink : drinks_) {
+        if (drink.workday() != workday || drink.group() != id) {
+            continue;
+        }
+        if (group.clickCount == 0) {
+            group.kind = drink.kind();
+            group.firstTimestamp = drink.timestamp();
+        }
+        group.lastTimestamp = drink.timestamp();
+        group.clickCount += 1;
+    }
+    return group;
+}
+
 std::optional<DrinkRecord> HydrationLedger::latestDrink(WorkdayID workday) const {
     for (auto drink = drinks_.rbegin(); drink != drinks_.rend(); ++drink) {
-        if (drink->workday() == workday && !isRemoved(*drink)) {
+        if (drink->workday() == workday) {
             return *drink;
         }
     }
@@ -81,7 +99,7 @@ Identity<ClickGroupTag> HydrationLedger::clickGroup(DrinkKind kind,
                                                     const Identity<ClickGroupTag>& proposed) const {
     // Only the writer's very latest drink of the day is looked at, never an earlier one.
     for (auto drink = drinks_.rbegin(); drink != drinks_.rend(); ++drink) {
-        if (drink->workday() != workday || drink->writer() != writer || isRemoved(*drink)) {
+        if (drink->workday() != workday || drink->writer() != writer) {
             continue;
         }
         const bool joins = drink->kind() == kind && drink->timestamp() <= now &&
@@ -111,33 +129,47 @@ DrinkGroup HydrationLedger::recordDrink(const Identity<DrinkTag>& id,
     // than 14 hours before the day's UTC midnight (invalidLedger).
     DrinkRecord record(id, joined, writer, workday, kind, now, highest + 1);
     const WorkdayID dayBefore(workday.civilDate() - 86400.0);
+    const WorkdayID cut =
+        discardedThrough_ && !(*discardedThrough_ < dayBefore) ? *discardedThrough_ : dayBefore;
 
-    HydrationLedger copy = *this;
-    copy.drinks_.push_back(std::move(record));
-    if (!copy.discardedThrough_ || *copy.discardedThrough_ < dayBefore) {
-        copy.discardedThrough_ = dayBefore;
-    }
-    copy.validateInPlace();
-
-    // A proposed group that was already undone on this day drops the new click in validation.
-    std::vector<DrinkGroup> dayGroups = copy.groups(workday);
-    const auto found =
-        std::find_if(dayGroups.begin(), dayGroups.end(),
-                     [&](const DrinkGroup& candidate) { return candidate.id == joined; });
-    if (found == dayGroups.end()) {
+    // The ledger is valid, and so is every part of it that survives the cut: only what the new
+    // click brings is checked, as validation would, before anything changes. A proposed group
+    // that was already undone on this day would drop the click.
+    if (removedGroups_.contains(GroupRemoval{joined, workday})) {
         throw DomainError::invalidLedger();
     }
-    DrinkGroup result = std::move(*found);
-    *this = std::move(copy);
-    return result;
+    std::size_t kept = 0;
+    bool joinsAnother = false;
+    for (const DrinkRecord& drink : drinks_) {
+        if (drink.workday() <= cut) {
+            continue;
+        }
+        ++kept;
+        // Its writer sequence is new, so an existing record under its id is never a copy.
+        if (drink.id() == record.id()) {
+            throw DomainError::conflictingIdentity();
+        }
+        joinsAnother =
+            joinsAnother ||
+            (drink.group() == joined &&
+             (drink.writer() != writer || drink.workday() != workday || drink.kind() != kind));
+    }
+    if (kept + 1 > maximumDrinks || joinsAnother) {
+        throw DomainError::invalidLedger();
+    }
+
+    // Its sequence is the highest, so the click goes last in ledger order.
+    drinks_.push_back(std::move(record));
+    discard(cut);
+    return collectGroup(joined, workday);
 }
 
 std::optional<DrinkGroup> HydrationLedger::undoLatestGroup(WorkdayID workday) {
-    std::vector<DrinkGroup> dayGroups = groups(workday);
-    if (dayGroups.empty()) {
+    std::optional<DrinkGroup> found = latestGroup(workday);
+    if (!found) {
         return std::nullopt;
     }
-    DrinkGroup latest = std::move(dayGroups.back());
+    DrinkGroup latest = std::move(*found);
     GroupRemoval removal{latest.id, workday};
     // Never leave a ledger that validation would refuse on the next read: a removal beyond the
     // limit, or a second removal of one group, would lock the account out of its own data.
@@ -160,7 +192,8 @@ void HydrationLedger::discard(WorkdayID through) {
     if (!discardedThrough_ || *discardedThrough_ < through) {
         discardedThrough_ = through;
     }
-    prune();
+    // A valid ledger holds no drink of an undone group: only the days go.
+    dropDiscarded();
 }
 
 } // namespace DewlightCore

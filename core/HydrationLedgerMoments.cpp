@@ -12,7 +12,7 @@ std::optional<PanelMoment> HydrationLedger::pendingMoment(WorkdayID workday, Dat
     std::int64_t hourQuarters = 0;
     std::int64_t sips = 0;
     for (const DrinkRecord& drink : drinks_) {
-        if (drink.workday() != workday || isRemoved(drink)) {
+        if (drink.workday() != workday) {
             continue;
         }
         const std::int64_t worth = DewlightCore::quarters(drink.kind());

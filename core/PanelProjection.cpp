@@ -73,9 +73,7 @@ PanelProjection::PanelProjection(const Facts& facts) : status_(PanelStatus::sche
     canRecord_ = !clockFailed;
     highlightCup_ = inside && !clockFailed && quarters_ <= limit;
 
-    const std::vector<DrinkGroup> groups = ledger.groups(day);
-    if (!groups.empty())
-        undoGroup_ = groups.back();
+    undoGroup_ = ledger.latestGroup(day);
 
     wholeCups_ = quarters_ / 4;
     remainingQuarters_ = quarters_ - 4 * wholeCups_;

@@ -71,14 +71,12 @@ ReminderPlan ReminderPlanner::plan(const Request& request) {
     for (Workday day = WorkdayResolver::workdayAtOrBefore(now, settings, calendar);
          day.start() < horizonEnd;
          day = WorkdayResolver::workdayAfter(day.start(), settings, calendar)) {
-        const std::vector<DrinkRecord> drinks = ledger.activeDrinks(day.id());
-        std::int64_t dayQuarters = 0;
-        for (const auto& drink : drinks)
-            dayQuarters += quarters(drink.kind());
+        const std::int64_t dayQuarters = ledger.quarters(day.id());
         if (dayQuarters > maximumQuarters)
             continue;
 
-        const DrinkRecord* last = drinks.empty() ? nullptr : &drinks.back();
+        const std::optional<DrinkRecord> latest = ledger.latestDrink(day.id());
+        const DrinkRecord* last = latest ? &*latest : nullptr;
         const double step = dayQuarters < minimumQuarters ? baseStep : 2 * baseStep;
         Date moment = (last ? std::max(last->timestamp(), day.start()) : day.start()) + step;
         if (postponement &&

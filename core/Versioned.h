@@ -4,6 +4,7 @@
 #include "core/Json.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace DewlightCore {
@@ -31,9 +32,13 @@ template <class T> struct DewlightPlatform::JsonCodec<DewlightCore::Versioned<T>
     using Versioned = DewlightCore::Versioned<T>;
 
     static void encode(JsonWriter& out, const Versioned& versioned) {
+        encodeValue(out, versioned.value());
+    }
+    // The envelope around a value held elsewhere, which a large value need not be copied into.
+    static void encodeValue(JsonWriter& out, const T& value) {
         out.beginObject();
         out.field("version", Versioned::version);
-        out.field("value", versioned.value());
+        out.field("value", value);
         out.endObject();
     }
     static Versioned decode(JsonReader& in) {
@@ -46,3 +51,14 @@ template <class T> struct DewlightPlatform::JsonCodec<DewlightCore::Versioned<T>
         return Versioned(value.take());
     }
 };
+
+namespace DewlightCore {
+
+// The compact text of Versioned<T>(value), without that copy of the value.
+template <class T> std::string versionedText(const T& value) {
+    JsonWriter out;
+    DewlightPlatform::JsonCodec<Versioned<T>>::encodeValue(out, value);
+    return out.take();
+}
+
+} // namespace DewlightCore

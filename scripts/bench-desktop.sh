@@ -3,7 +3,8 @@
 #   scripts/bench-desktop.sh rest [seconds, 60] [settle seconds, 20]   wake-ups at rest
 #   scripts/bench-desktop.sh start [runs, 3]     start with an empty and with a full ledger
 #   scripts/bench-desktop.sh drinks [glasses, 50] [alone, 10] [stored, 0]   CPU, D-Bus messages, switches
-#                                                 and woken threads per glass from the panel
+#                                                 and woken threads per glass from the panel, and the
+#                                                 time from the key to the panel's change
 # Needs a normal build configured with -DDEWLIGHT_E2E=ON; DEWLIGHT_BENCH_APP=<binary>
 # measures another build of the app.
 set -euo pipefail

@@ -24,20 +24,21 @@ std::optional<AtomicFileStore::Stored> AtomicFileStore::load(const std::string& 
     }
 }
 
-void AtomicFileStore::save(const Stored& value, const std::string& marker) {
+void AtomicFileStore::save(const CommittedState& state, const std::string& marker) {
     if (!directory_)
         throw StorageError(LocalStorageFailure::unavailable);
     if (const auto created = files_.createFolders(*directory_); !created)
         throw StorageError(LocalStorageFailure::writeFailed, *created.failure());
-    QByteArray bytes;
+    std::string text;
     try {
-        bytes = QByteArray::fromStdString(DewlightCore::Json::write(value));
+        text = DewlightCore::versionedText(state);
     } catch (const std::exception& error) {
         throw StorageError(LocalStorageFailure::writeFailed,
                            DewlightPlatform::FileFailure{
                                fileFor(marker), std::string("cannot be encoded: ") + error.what()});
     }
-    const auto written = files_.writeAtomically(fileFor(marker), bytes);
+    const auto written = files_.writeAtomically(
+        fileFor(marker), QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (!written)
         throw StorageError(LocalStorageFailure::writeFailed, *written.failure());
 }

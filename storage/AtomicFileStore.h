@@ -31,8 +31,8 @@ public:
 
     // None for an account with no file yet; throws a `StorageError` of `LocalStorageFailure`.
     std::optional<Stored> load(const std::string& marker) const;
-    // Throws a `StorageError` of `LocalStorageFailure`.
-    void save(const Stored& value, const std::string& marker);
+    // Writes the state as a `Stored`; throws a `StorageError` of `LocalStorageFailure`.
+    void save(const CommittedState& state, const std::string& marker);
 
 private:
     Path fileFor(const std::string& marker) const { return *directory_ / (marker + ".json"); }

@@ -19,7 +19,7 @@ using namespace DewlightCore;
 namespace {
 
 template <class T> QByteArray encoded(const T& value) {
-    return QByteArray::fromStdString(Json::write(Versioned<T>(value)));
+    return QByteArray::fromStdString(versionedText(value));
 }
 
 template <class T> T decoded(const QByteArray& bytes) {

@@ -79,7 +79,7 @@ RozivAccountData::RozivAccountData(const AccountDataServices& services, AccountA
     transaction_ = std::make_unique<LedgerTransaction>(
         std::move(state), account,
         [this](const CommittedState& committed, const Identity<AccountTag>& owner) {
-            disk_.save(AtomicFileStore::Stored(committed), owner.rawValue());
+            disk_.save(committed, owner.rawValue());
         },
         [identity = identity_](const Identity<AccountTag>& owner) mutable {
             return identity.current().id == owner.rawValue();

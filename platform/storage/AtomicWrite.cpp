@@ -116,7 +116,7 @@ void TemporarySweeper::use(const std::filesystem::path& folder) {
     removeStaleTemporaries(folder, age_, [at] { return at; });
 }
 
-FileResult write(const std::filesystem::path& target, const QByteArray& bytes,
+FileResult write(const std::filesystem::path& target, QByteArrayView bytes,
                  const std::optional<std::filesystem::path>& previous, const StageHook& hook) {
     auto folder = target.parent_path();
     if (folder.empty())

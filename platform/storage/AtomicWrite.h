@@ -5,6 +5,7 @@
 #include "platform/storage/FileResult.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -22,7 +23,7 @@ using StageHook = std::function<void(Stage)>;
 // the target and flushes the folder, so a crash leaves the old file or the new one. With
 // `previous`, the replaced file is kept under that name first. The folder must exist. A failure
 // names the target and the system's reason; the caller logs it.
-FileResult write(const std::filesystem::path& target, const QByteArray& bytes,
+FileResult write(const std::filesystem::path& target, QByteArrayView bytes,
                  const std::optional<std::filesystem::path>& previous = std::nullopt,
                  const StageHook& hook = {});
 

@@ -3,6 +3,7 @@
 #include "platform/storage/FileResult.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -45,7 +46,7 @@ public:
     // Replaces the file whole: afterwards it holds the old bytes or the new ones, never a mix,
     // even after a crash. The folder must exist. A symbolic link is written through to its
     // target and stays; one that cannot be followed is not replaced (false).
-    virtual FileResult writeAtomically(const Path& file, const QByteArray& bytes) = 0;
+    virtual FileResult writeAtomically(const Path& file, QByteArrayView bytes) = 0;
     // Calls `changed` whenever the file may have become another: written, replaced, removed, its
     // or its folder's permissions changed, the target of a link in its place appearing. One change
     // may bring several calls. `changed` must not end the watch itself; it may post that on.

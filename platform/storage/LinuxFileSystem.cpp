@@ -104,7 +104,7 @@ std::variant<QByteArray, FileFailure> LinuxFileSystem::readAtMost(const Path& fi
     return bytes;
 }
 
-FileResult LinuxFileSystem::writeAtomically(const Path& file, const QByteArray& bytes) {
+FileResult LinuxFileSystem::writeAtomically(const Path& file, QByteArrayView bytes) {
     const auto target = AtomicWrite::linkTarget(file);
     if (!target)
         return FileFailure{file, "a link that cannot be followed"};

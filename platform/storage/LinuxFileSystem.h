@@ -19,7 +19,7 @@ public:
     bool exists(const Path& path) const override;
     std::variant<QByteArray, FileFailure> readAtMost(const Path& file,
                                                      std::size_t limit) const override;
-    FileResult writeAtomically(const Path& file, const QByteArray& bytes) override;
+    FileResult writeAtomically(const Path& file, QByteArrayView bytes) override;
     // Through inotify, on the event loop: the nearest existing folder on the way to the file,
     // and to a link's target.
     std::unique_ptr<Watch> watch(const Path& file, std::function<void()> changed) override;

@@ -67,7 +67,7 @@ std::variant<QByteArray, FileFailure> LocalFileSystem::readAtMost(const Path& fi
     return found->second;
 }
 
-FileResult LocalFileSystem::writeAtomically(const Path& file, const QByteArray& bytes) {
+FileResult LocalFileSystem::writeAtomically(const Path& file, QByteArrayView bytes) {
     auto p = normal(file);
     if (!p.is_absolute() || !p.has_filename() || !isFolder(p.parent_path()))
         return FileResult::systemError(file, ENOENT);
@@ -77,7 +77,7 @@ FileResult LocalFileSystem::writeAtomically(const Path& file, const QByteArray& 
         return FileResult::systemError(file, EACCES);
     if (full_)
         return FileResult::systemError(file, ENOSPC);
-    files_[p] = bytes;
+    files_[p] = bytes.toByteArray();
     writes_.push_back(p);
     changed(p);
     return {};

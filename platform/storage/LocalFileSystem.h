@@ -21,7 +21,7 @@ public:
     bool exists(const Path& path) const override;
     std::variant<QByteArray, FileFailure> readAtMost(const Path& file,
                                                      std::size_t limit) const override;
-    FileResult writeAtomically(const Path& file, const QByteArray& bytes) override;
+    FileResult writeAtomically(const Path& file, QByteArrayView bytes) override;
     // Called at once, by the change itself: a write, `put` or `makeReadable`.
     std::unique_ptr<Watch> watch(const Path& file, std::function<void()> changed) override;
 

@@ -109,6 +109,19 @@ TEST(LedgerRecording, RecordingDiscardsEveryEarlierDay) {
     EXPECT_EQ(ledger, before);
 }
 
+// The largest valid ledger: 20000 drinks of one day.
+HydrationLedger fullLedger(int dayIndex) {
+    std::vector<DrinkRecord> drinks;
+    for (int i = 0; i < 20000; ++i)
+        drinks.push_back(Drink{.id = "d" + std::to_string(i),
+                               .group = "g" + std::to_string(i),
+                               .dayIndex = dayIndex,
+                               .timestamp = at(dayIndex, 10),
+                               .sequence = std::uint64_t(i) + 1}
+                             .record());
+    return HydrationLedger(generation(), drinks);
+}
+
 TEST(LedgerRecording, FailuresLeaveTheLedgerUnchanged) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const auto largest = std::numeric_limits<std::uint64_t>::max();
@@ -141,17 +154,19 @@ TEST(LedgerRecording, FailuresLeaveTheLedgerUnchanged) {
         {"the proposed group was undone that day",
          HydrationLedger(generation(), {}, {GroupRemoval{groupId("gn"), day(1)}}), "n", "gn", 1,
          at(1, 12), DomainError::invalidLedger()},
-        {"more than 20000 drinks",
-         [] {
-             std::vector<DrinkRecord> drinks;
-             for (int i = 0; i < 20000; ++i)
-                 drinks.push_back(Drink{.id = "d" + std::to_string(i),
-                                        .group = "g" + std::to_string(i),
-                                        .sequence = std::uint64_t(i) + 1}
-                                      .record());
-             return HydrationLedger(generation(), drinks);
-         }(),
-         "n", "gn", 1, at(1, 12), DomainError::invalidLedger()},
+        {"more than 20000 drinks", fullLedger(1), "n", "gn", 1, at(1, 12),
+         DomainError::invalidLedger()},
+        // What the click discards is no longer there to limit or conflict with it.
+        {"a full ledger of a day the click discards", fullLedger(0), "n", "gn", 2, at(2, 12),
+         std::nullopt},
+        {"the id and group of a drink of a day the click discards",
+         HydrationLedger(generation(), {Drink{.id = "d1",
+                                              .group = "gB",
+                                              .writer = "writerB",
+                                              .dayIndex = 0,
+                                              .timestamp = at(0, 10)}
+                                            .record()}),
+         "d1", "gB", 2, at(2, 12), std::nullopt},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

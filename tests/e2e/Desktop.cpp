@@ -375,10 +375,11 @@ bool Desktop::isPanel(const QString& window, qint64 pid) {
            output.contains("_NET_WM_PID(CARDINAL) = " + QByteArray::number(pid) + '\n');
 }
 
-bool Desktop::panelShown(qint64 pid) {
-    const QStringList windows = visibleWindows(pid);
-    return std::any_of(windows.begin(), windows.end(),
-                       [&](const QString& window) { return isPanel(window, pid); });
+std::optional<QString> Desktop::panelWindow(qint64 pid) {
+    for (const QString& window : visibleWindows(pid))
+        if (isPanel(window, pid))
+            return window;
+    return std::nullopt;
 }
 
 qsizetype Desktop::mapMark() {

@@ -127,7 +127,9 @@ public:
     QStringList visibleWindowTitles(qint64 pid);
     // The app's panel is on screen: its window is found by its role ("panel"), whatever its
     // title and whichever other windows of the app are shown.
-    bool panelShown(qint64 pid);
+    bool panelShown(qint64 pid) { return panelWindow(pid).has_value(); }
+    // The id of that window, as xdotool gives it.
+    std::optional<QString> panelWindow(qint64 pid);
     // A place in the server's record of the windows it mapped, for panelMappedSince.
     qsizetype mapMark();
     // The app's panel was mapped after `mark`, even if it went again at once: on a first start

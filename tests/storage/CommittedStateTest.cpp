@@ -88,12 +88,12 @@ TEST_F(FileStoreFixture, NoFileLoadsNothingAndCreatesNothing) {
 }
 
 TEST_F(FileStoreFixture, SaveCreatesTheFolderAndLoadsBackTheSameState) {
-    store.save(AtomicFileStore::Stored(sampleState()), "MARKER");
+    store.save(sampleState(), "MARKER");
     const auto loaded = store.load("MARKER");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(encoded(loaded->value()), encoded(sampleState()));
 
-    store.save(AtomicFileStore::Stored(CommittedState::fresh()), "MARKER");
+    store.save(CommittedState::fresh(), "MARKER");
     EXPECT_EQ(encoded(store.load("MARKER")->value()), encoded(CommittedState::fresh()));
 }
 
@@ -164,7 +164,7 @@ TEST_F(FileStoreFixture, AFileNestedDeeperThanTheReaderGoesIsCorruptedAndLeftInP
 TEST_F(FileStoreFixture, OtherAccountsFilesAreNeverTouched) {
     const auto other = folder / "OTHER.json";
     files.put(other, "anything");
-    store.save(AtomicFileStore::Stored(sampleState()), "MARKER");
+    store.save(sampleState(), "MARKER");
     EXPECT_EQ(files.read(other), QByteArray("anything"));
     for (const auto& written : files.writes())
         EXPECT_NE(written, other);
@@ -172,13 +172,13 @@ TEST_F(FileStoreFixture, OtherAccountsFilesAreNeverTouched) {
 
 TEST_F(FileStoreFixture, WriteFailuresAndMissingFolder) {
     files.lock(folder);
-    EXPECT_EQ(failureOf([&] { store.save(AtomicFileStore::Stored(sampleState()), "MARKER"); }),
+    EXPECT_EQ(failureOf([&] { store.save(sampleState(), "MARKER"); }),
               LocalStorageFailure::writeFailed);
 
     DewlightPlatform::LocalFileSystem noFolder(std::nullopt);
     AtomicFileStore homeless(noFolder);
     EXPECT_EQ(failureOf([&] { homeless.load("MARKER"); }), LocalStorageFailure::unavailable);
-    EXPECT_EQ(failureOf([&] { homeless.save(AtomicFileStore::Stored(sampleState()), "MARKER"); }),
+    EXPECT_EQ(failureOf([&] { homeless.save(sampleState(), "MARKER"); }),
               LocalStorageFailure::unavailable);
 }
 
@@ -188,7 +188,7 @@ TEST_F(FileStoreFixture, FailureInASpawnedJobIsLoggedWithItsKind) {
     files.lock(folder);
     DewlightTest::WarningLog log;
     const auto job = DewlightPlatform::Job::spawn([this]() -> QCoro::Task<void> {
-        store.save(AtomicFileStore::Stored(sampleState()), "MARKER");
+        store.save(sampleState(), "MARKER");
         co_return;
     });
     DewlightPlatform::runUntilIdle();

@@ -222,7 +222,7 @@ TEST(LedgerTransactionSaveFailure, IsLoggedOnceWithPathAndReason) {
         LedgerTransaction transaction(
             CommittedState::fresh(), Account("ACCOUNT"),
             [&store](const CommittedState& state, const Account& account) {
-                store.save(AtomicFileStore::Stored(state), account.rawValue());
+                store.save(state, account.rawValue());
             },
             [](const Account&) { return true; });
         DewlightTest::WarningLog log;

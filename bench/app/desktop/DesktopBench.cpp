@@ -15,8 +15,9 @@
 //     threads, per glass; glasses pressed one at a time, each measured from the key press until the
 //     app is idle again (its feedback and animations included), as medians: three within the day's
 //     range before those at four a second, where the drops fill, and the given number past it;
-//     then as many in a bare widget with the same wakes and pixels (bench_glass_floor), the floor
-//     of a glass on this machine.
+//     then as many again from the key press to the panel's first changed pixels; then as many in
+//     a bare widget with the same wakes and pixels (bench_glass_floor), the floor of a glass on
+//     this machine.
 // Runs inside dbus-run-session (scripts/bench-desktop.sh does that); DEWLIGHT_BENCH_APP names
 // another build of the app to measure.
 #include "tests/e2e/Desktop.h"
@@ -35,12 +36,15 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -425,6 +429,81 @@ std::optional<Change> glassAlone(qint64 pid, const std::function<bool(int, int)>
     return change(start, usage(pid));
 }
 
+// The time from a key press to the first change of a window's pixels, seen from a connection of
+// its own to the X server: it asks for the window's key presses beside the app, so both learn of
+// a press at once, then reads the window's pixels until they differ from those before it.
+class PixelWatch {
+public:
+    PixelWatch(const QString& display, xcb_window_t window)
+        : connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr)), window_(window) {
+        if (xcb_connection_has_error(connection_))
+            return;
+        const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &mask);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
+        if (geometry) {
+            width_ = geometry->width;
+            height_ = geometry->height;
+            std::free(geometry);
+        }
+    }
+    ~PixelWatch() { xcb_disconnect(connection_); }
+    PixelWatch(const PixelWatch&) = delete;
+    PixelWatch& operator=(const PixelWatch&) = delete;
+
+    bool ok() const { return !xcb_connection_has_error(connection_) && width_ > 0; }
+
+    // Milliseconds from the key press that `press` makes to the first changed pixels; none when
+    // no press arrived or nothing changed within two seconds.
+    std::optional<double> keyToChange(const std::function<void()>& press) {
+        const QByteArray before = pixels();
+        while (xcb_generic_event_t* stale = xcb_poll_for_event(connection_))
+            std::free(stale);
+        press();
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> pressed;
+        while (clock.elapsed() < 4000) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                if ((event->response_type & 0x7f) == XCB_KEY_PRESS && !pressed)
+                    pressed = clock.nsecsElapsed();
+                std::free(event);
+            }
+            if (pressed) {
+                if (pixels() != before)
+                    return double(clock.nsecsElapsed() - *pressed) / 1e6;
+                if (clock.nsecsElapsed() - *pressed > 2'000'000'000)
+                    return std::nullopt;
+            }
+            // The tray host in this process keeps answering the app meanwhile.
+            QCoreApplication::processEvents();
+            QThread::usleep(500);
+        }
+        return std::nullopt;
+    }
+
+private:
+    QByteArray pixels() {
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, 0, 0,
+                                              width_, height_, ~0u),
+                                nullptr);
+        if (!image)
+            return {};
+        QByteArray bytes(reinterpret_cast<const char*>(xcb_get_image_data(image)),
+                         xcb_get_image_data_length(image));
+        std::free(image);
+        return bytes;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+    std::uint16_t width_ = 0;
+    std::uint16_t height_ = 0;
+};
+
 // The same wakes and pixels as a glass past the range, in a bare widget (bench_glass_floor): what
 // any Qt app pays for them on this machine, below which no change to the app can take a glass.
 int floorBench(DewlightE2e::Desktop& desktop, const DewlightE2e::Home& home, int count,
@@ -585,7 +664,34 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone, int store
         return 2;
     }
 
-    const int expected = (1 + withinRange + glasses + alone) * 4;
+    // Then from the key to the panel's change, each glass once the app is idle again.
+    std::vector<double> keyToChange;
+    if (alone > 0) {
+        const std::optional<QString> window = desktop.panelWindow(pid);
+        std::optional<PixelWatch> watch;
+        if (window)
+            watch.emplace(desktop.display(), xcb_window_t(window->toULong()));
+        if (!watch || !watch->ok()) {
+            std::fprintf(stderr, "the panel's window could not be watched\n");
+            return 2;
+        }
+        for (int i = 0; i < alone; ++i) {
+            QProcess xdotool;
+            const std::optional<double> ms = watch->keyToChange([&] {
+                xdotool.setProcessEnvironment(environment);
+                xdotool.start(QStringLiteral("xdotool"),
+                              {QStringLiteral("key"), QStringLiteral("g")});
+            });
+            xdotool.waitForFinished(10000);
+            if (!ms || !waitUntilIdle(pid, 3500)) {
+                std::fprintf(stderr, "a glass did not change the panel\n");
+                return 2;
+            }
+            keyToChange.push_back(*ms);
+        }
+    }
+
+    const int expected = (1 + withinRange + glasses + 2 * alone) * 4;
     const std::optional<int> shown = shownQuarters(desktop, pid);
     std::printf("load average at the end: %s\n", qPrintable(QString::fromLatin1([] {
                     QFile load(QStringLiteral("/proc/loadavg"));
@@ -604,6 +710,14 @@ int drinksBench(DewlightE2e::Desktop& desktop, int glasses, int alone, int store
     printMessages(burstMessages, glasses);
     printAlone("within the range", *within);
     printAlone("past the range", *past);
+    if (!keyToChange.empty()) {
+        std::printf("%zu glasses from the key press to the panel's first changed pixels: median "
+                    "%.1f ms\n  each (ms):",
+                    keyToChange.size(), median(keyToChange));
+        for (const double ms : keyToChange)
+            std::printf(" %.0f", ms);
+        std::printf("\n");
+    }
     // The drinks stored first count too, in quarters of their own.
     if (stored == 0 && shown != expected) {
         std::fprintf(stderr, "the panel shows %d quarters, not the %d of the glasses pressed\n",
