@@ -2,33 +2,43 @@
 
 #include "platform/json/Json.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace DewlightPlatform::IdentityTokenArchive {
 
 std::optional<QByteArray> encode(const IdentityToken& token) {
-    JsonValue archive = JsonValue::object();
-    archive["kind"] = kind;
-    archive["version"] = version;
-    archive["token"] = token.text();
+    JsonWriter out;
     try {
-        return QByteArray::fromStdString(Json::serialize(archive));
+        out.beginObject();
+        out.key("kind");
+        out.string(kind);
+        out.field("version", std::int64_t{version});
+        out.field("token", token.text());
+        out.endObject();
     } catch (const JsonValue::exception&) {
         return std::nullopt; // the text is not UTF-8
     }
+    return QByteArray::fromStdString(out.take());
 }
 
 IdentityUnarchiveResult decode(const QByteArray& bytes) {
-    JsonValue archive;
+    Json::Field<std::int64_t> versionField("version");
+    Json::Field<std::string> kindField("kind");
+    Json::Field<std::string> tokenField("token");
     try {
-        archive = Json::parse(std::string_view(bytes.constData(), bytes.size()));
-        if (Json::field<std::int64_t>(archive, "version") != version)
+        JsonReader in(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        in.whole([&] { Json::readObject(in, versionField, kindField, tokenField); });
+        if (versionField.take() != version)
             return IdentityUnarchiveFailure::cannotOpen;
     } catch (const DecodingError&) {
         return IdentityUnarchiveFailure::cannotOpen;
     }
     try {
-        if (Json::field<std::string>(archive, "kind") != kind)
+        if (kindField.take() != kind)
             return IdentityUnarchiveFailure::otherKind;
-        return IdentityToken(Json::field<std::string>(archive, "token"));
+        return IdentityToken(tokenField.take());
     } catch (const DecodingError&) {
         return IdentityUnarchiveFailure::otherKind;
     }
