@@ -1,6 +1,7 @@
 #include "ui/HostAccessible.h"
 
 #include "ui/Host.h"
+#include "ui/HostWidgets.h"
 #include "ui/TreeQuery.h"
 
 #include <QAccessibleWidget>
@@ -211,9 +212,23 @@ private:
     QString identity_;
 };
 
+// Read as a tooltip, as Qt's own are: its text is its name.
+class ToolTipInterface final : public QAccessibleWidget {
+public:
+    explicit ToolTipInterface(ToolTipWindow* tip) : QAccessibleWidget(tip, QAccessible::ToolTip) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return static_cast<const ToolTipWindow*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (auto* host = qobject_cast<Host*>(object))
         return new HostInterface(host);
+    if (auto* tip = qobject_cast<ToolTipWindow*>(object))
+        return new ToolTipInterface(tip);
     // Asked last for the plain widget, after every class of Qt's own or ours above it.
     if (className == QLatin1String("QWidget") && object->isWidgetType())
         if (auto* window = static_cast<QWidget*>(object); window->isWindow())

@@ -14,7 +14,8 @@ namespace ui {
 class Host;
 
 // Makes every Host answer assistive technology through one interface whose children are the
-// virtual elements of its tree (ui/AccessibilityTree.h). Installed once per process.
+// virtual elements of its tree (ui/AccessibilityTree.h), and the windows and tooltips the hosts
+// show read as a frame or dialog and a tooltip. Installed once per process.
 void installHostAccessibleFactory();
 
 // The interface of one virtual element; the caller registers it with QAccessible.

@@ -7,7 +7,7 @@
 #include "ui/NodeImpl.h"
 #include "ui/TreeQuery.h"
 
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QGuiApplication>
@@ -199,23 +199,6 @@ Environment dialogEnvironment(const Environment& asking) {
     return env;
 }
 
-// Read as a tooltip, as Qt's own are: its text is its name.
-class ToolTipAccessible final : public QAccessibleWidget {
-public:
-    explicit ToolTipAccessible(QWidget* tip) : QAccessibleWidget(tip, QAccessible::ToolTip) {}
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name)
-            return static_cast<const QLabel*>(widget())->text();
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface* toolTipAccessible(const QString&, QObject* object) {
-    if (auto* tip = qobject_cast<ToolTipWindow*>(object))
-        return new ToolTipAccessible(tip);
-    return nullptr;
-}
-
 } // namespace
 
 ChoiceMenu::ChoiceMenu(QWidget* parent, const Environment& environment) : QMenu(parent) {
@@ -228,11 +211,6 @@ ChoiceMenu::ChoiceMenu(QWidget* parent, const Environment& environment) : QMenu(
 
 ToolTipWindow::ToolTipWindow(QWidget* parent)
     : QLabel(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget) {
-    static const bool readable = [] {
-        QAccessible::installFactory(toolTipAccessible);
-        return true;
-    }();
-    (void)readable;
     auto* style = new PopupStyle;
     style->setParent(this);
     setStyle(style);
