@@ -550,13 +550,16 @@ TEST_F(Scenario, AGlassTellsAScreenReaderOnlyWhatChanged) {
         EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](const A11yEvent& event) {
             return event.signature == u"siiv(so)" || event.signature == u"siiva{sv}";
         })) << all;
-        // The count and the glass's row change in place; at most the undo row comes, where its
-        // empty text goes. The feedback may end meanwhile.
-        EXPECT_LE(std::count_if(
-                      heard.begin(), heard.end(),
-                      [](const A11yEvent& event) { return event.member == u"ChildrenChanged"; }),
-                  2)
-            << all;
+        // The count and the glass's row change in place. The first glass's undo row comes where
+        // its empty text goes, which is told while the reader can still find it. The feedback
+        // may end meanwhile.
+        const auto children = [&](QStringView detail) {
+            return std::count_if(heard.begin(), heard.end(), [&](const A11yEvent& event) {
+                return event.member == u"ChildrenChanged" && event.detail == detail;
+            });
+        };
+        EXPECT_EQ(children(u"remove"), glasses == 1 ? 1 : 0) << all;
+        EXPECT_EQ(children(u"add"), glasses == 1 ? 1 : 0) << all;
         EXPECT_LE(heard.size(), 8u) << all;
     }
 }
