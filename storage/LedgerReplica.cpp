@@ -179,13 +179,16 @@ void LedgerReplica::write(const HydrationLedger& ledger, const Identity<WriterTa
         workdays.insert(removal.workday);
     for (const auto& moment : ledger.shownMoments())
         workdays.insert(moment.workday);
+    std::set<std::string> written;
     for (const auto& workday : workdays) {
         if (discardPoint && !(*discardPoint < workday))
             continue;
-        store(space.shardKey(workday, writer), encoded(LedgerShard(ledger, workday, writer)));
+        auto key = space.shardKey(workday, writer);
+        store(key, encoded(LedgerShard(ledger, workday, writer)));
+        written.insert(std::move(key));
     }
     // The prune's shard rule is also the sweep of obsolete shards.
-    prune(generation, discardPoint);
+    prune(generation, discardPoint, written);
 }
 
 void LedgerReplica::publishReset(const ResetGeneration& generation) {
@@ -196,11 +199,13 @@ void LedgerReplica::publishReset(const ResetGeneration& generation) {
 }
 
 void LedgerReplica::prune(const ResetGeneration& generation,
-                          const std::optional<WorkdayID>& discardedThrough) {
+                          const std::optional<WorkdayID>& discardedThrough,
+                          const std::set<std::string>& written) {
     // Obsolete shards of any writer. Unreadable values are someone else's problem, not a reason
-    // to stop cleaning (the synced "days" setting also contains ".day" and lands here).
+    // to stop cleaning (the synced "days" setting also contains ".day" and lands here). A day's
+    // shard just written is neither: a full day's would cost a glass a second decoding.
     for (const auto& key : keysWithPrefix("roziv.v1.")) {
-        if (key.find(".day") == std::string::npos)
+        if (key.find(".day") == std::string::npos || written.contains(key))
             continue;
         const auto bytes = isOpen() ? storage_.data(key) : std::nullopt;
         if (!bytes)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,8 +70,11 @@ public:
                const DewlightCore::Identity<DewlightCore::WriterTag>& writer);
     // Announces a new generation and removes the older ones' keys.
     void publishReset(const DewlightCore::ResetGeneration& generation);
+    // `written`: shards just stored for this generation's live days, which stay and are not
+    // read back.
     void prune(const DewlightCore::ResetGeneration& generation,
-               const std::optional<DewlightCore::WorkdayID>& discardedThrough);
+               const std::optional<DewlightCore::WorkdayID>& discardedThrough,
+               const std::set<std::string>& written = {});
 
 private:
     using Marker = std::pair<std::string, DewlightCore::ResetGeneration>;
