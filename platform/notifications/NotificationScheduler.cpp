@@ -30,6 +30,10 @@ void NotificationScheduler::add(NotificationRequest request) {
 }
 
 void NotificationScheduler::remove(const std::vector<std::string>& identifiers) {
+    // A request whose instant came is delivered, though the alarm's turn may not have come yet:
+    // a plan made at that very instant (the model looks again at every reminder) no longer holds
+    // it and must not withdraw it unseen.
+    fireDue();
     const auto removed = std::erase_if(pending_, [&](const NotificationRequest& request) {
         return std::find(identifiers.begin(), identifiers.end(), request.identifier) !=
                identifiers.end();
@@ -68,6 +72,10 @@ void NotificationScheduler::disarm() {
 
 void NotificationScheduler::onRing() {
     armed_.reset(); // an alarm rings once per arming
+    fireDue();
+}
+
+void NotificationScheduler::fireDue() {
     const double now = clock_.now();
     const auto isDue = [now](const NotificationRequest& request) {
         return request.trigger.instant <= now;

@@ -31,6 +31,7 @@ public:
     // Replaces a pending request with the same identifier in its place, or appends. The trigger's
     // instant must be finite.
     void add(NotificationRequest request);
+    // A request already due is not withdrawn: it fires, inside this call.
     void remove(const std::vector<std::string>& identifiers);
     void removeAll();
 
@@ -41,6 +42,8 @@ private:
     void rearm();
     void disarm();
     void onRing();
+    // Fires what is due now, re-armed for the rest first.
+    void fireDue();
 
     const Clock& clock_;
     WallAlarm& alarm_;

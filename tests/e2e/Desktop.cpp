@@ -506,6 +506,8 @@ QProcessEnvironment Desktop::environment(const Home& home) const {
     // Qt joins the accessibility bus only when asked; no screen reader runs here.
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    // What the app tells a person's journal, down to its notes, is in the log of a failure.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dewlight.*.info=true"));
     environment.remove(QStringLiteral("LC_ALL"));
     if (!environment.contains(QStringLiteral("TZ")))
         environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));

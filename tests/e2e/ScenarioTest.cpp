@@ -72,8 +72,24 @@ protected:
         current = nullptr;
         apps.clear();
         desktop.reset();
-        if (!HasFailure())
+        if (HasFailure())
+            printLogTails();
+        else
             QDir(folder).removeRecursively();
+    }
+
+    // The end of each log beside the failure, for a run whose artifacts are not kept (CI).
+    void printLogTails() const {
+        constexpr qsizetype lines = 40;
+        for (const QFileInfo& log : QDir(folder).entryInfoList({QStringLiteral("*.log")})) {
+            QFile file(log.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> all = file.readAll().split('\n');
+            std::fprintf(stderr, "--- the end of %s\n", qPrintable(log.fileName()));
+            for (qsizetype i = std::max<qsizetype>(0, all.size() - lines); i < all.size(); ++i)
+                std::fprintf(stderr, "%s\n", all[i].constData());
+        }
     }
 
     // An app on this desktop, ended after the screenshot of a failure.
@@ -662,7 +678,8 @@ TEST_F(Scenario, AReminderReachesTheNotificationServerAndItsGlassActionRecords) 
             return !sent.empty() && desktop->displayedNotifications() > 0;
         },
         budget->leftMs(int(lead + 60) * 1000)))
-        << "no reminder reached dunst; zone " << ahead << " s";
+        << "no reminder reached dunst: " << sent.size() << " sent, "
+        << desktop->displayedNotifications() << " displayed; zone " << ahead << " s";
     EXPECT_GE(QDateTime::currentDateTimeUtc().secsTo(due), -60) << "the reminder came late";
     ASSERT_EQ(sent.size(), 1u);
     const Notification& reminder = sent.front();

@@ -5,6 +5,7 @@
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/FakeClock.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -135,6 +136,37 @@ TEST_F(Scheduled, RequestsForAnInstantThatRangOrWasRemovedStillFire) {
     scheduler_.add(reminder("after removal", 1050));
     clock_.advance(40);
     EXPECT_THAT(firedIdentifiers(), ElementsAre("a", "again", "after removal"));
+}
+
+// An alarm that rings only when the test says: its instant has come, but the event loop has not
+// reached the alarm's turn yet.
+class LateAlarm final : public WallAlarm {
+public:
+    void setHandler(std::function<void()> onRing) override { onRing_ = std::move(onRing); }
+    void arm(double) override {}
+    void disarm() override {}
+    void ring() const { onRing_(); }
+
+private:
+    std::function<void()> onRing_;
+};
+
+// A plan made at a reminder's very instant no longer holds it and removes it, maybe before the
+// alarm's turn: a request whose instant came is delivered, never withdrawn unseen.
+TEST(ScheduledRemoval, ARequestWhoseInstantCameFiresThoughRemovedBeforeTheAlarmRang) {
+    FakeClock clock{1000.0};
+    LateAlarm alarm;
+    std::vector<std::string> fired;
+    NotificationScheduler scheduler(
+        clock, alarm, [&](NotificationRequest request) { fired.push_back(request.identifier); });
+    scheduler.add(reminder("due", 1010));
+    scheduler.add(reminder("later", 1020));
+    clock.setNow(1010);
+    scheduler.remove({"due", "later"});
+    EXPECT_THAT(fired, ElementsAre("due"));
+    EXPECT_THAT(scheduler.pending(), IsEmpty());
+    alarm.ring();
+    EXPECT_THAT(fired, ElementsAre("due")) << "fired twice";
 }
 
 TEST_F(Scheduled, FollowsTheWallClockWhenItIsSet) {
