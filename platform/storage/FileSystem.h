@@ -30,7 +30,8 @@ public:
     virtual std::optional<Path> dataFolder() const = 0;
     // Creates the folder and its parents; an existing folder is fine.
     virtual FileResult createFolders(const Path& folder) = 0;
-    // True for any entry of that name, a symbolic link that cannot be followed included.
+    // False only when there is no entry of that name: true for a symbolic link that cannot be
+    // followed, and whenever the system cannot tell.
     virtual bool exists(const Path& path) const = 0;
     // The whole file when it holds at most `limit` bytes, else why not: a larger file is refused
     // before it is read, so a huge one costs no memory.

@@ -65,8 +65,11 @@ FileResult LinuxFileSystem::createFolders(const Path& folder) {
 
 bool LinuxFileSystem::exists(const Path& path) const {
     // A link that cannot be followed exists too: it is a file that cannot be read, never none.
+    // So does an entry the system cannot tell about (a looping link above it, an input/output
+    // error): the read that follows says why, and a state that is there is never taken for none.
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 std::variant<QByteArray, FileFailure> LinuxFileSystem::readAtMost(const Path& file,

@@ -104,6 +104,31 @@ TEST(LinuxFileSystem, AFileAboveTheLimitIsRefusedUnread) {
     EXPECT_EQ(std::get<FileFailure>(missing).path, file.parent_path() / "B.json");
 }
 
+// Only the system's "no such entry" counts as none: anything it cannot tell is left to the read
+// that follows, which says why, so a state that is there is never taken for a fresh start.
+TEST(LinuxFileSystem, NothingIsThereOnlyWhenTheSystemSaysSo) {
+    QTemporaryDir temp;
+    const fs::path root(temp.path().toStdString());
+    LinuxFileSystem files(root);
+    std::ofstream(root / "A.json") << "{}";
+    fs::create_symlink(root / "away" / "A.json", root / "dangling");
+    fs::create_symlink(root / "loop", root / "loop");
+    const struct {
+        fs::path path;
+        bool exists;
+    } cases[] = {
+        {root / "A.json", true},
+        {root / "B.json", false},
+        {root / "A.json" / "sub", false},
+        {root / "dangling", true},
+        {root / "loop" / "A.json", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.exists(c.path), c.exists);
+    }
+}
+
 // A file that could not be read, and what a person does to mend it: each mending is seen, and
 // the file read or a neighbour written is not.
 TEST(LinuxFileSystem, AWatchSeesTheFileMended) {
