@@ -132,6 +132,12 @@ void RozivTally::commitDrink(const Snapshot& snapshot, DrinkKind kind,
         next.receipts.insert(*receipt);
         next.receiptWorkdays.insert_or_assign(*receipt, day);
     }
+    // The moment this drink brings is kept as shown in the same save: the whole file is written
+    // once per drink, which is what a drink costs at the ledger's limit.
+    const auto moment =
+        next.ledger.pendingMoment(day, now, HydrationRange(settings_.current()).maximumCups());
+    if (moment)
+        next.ledger.markShown(*moment, day);
 
     if (!transaction.commit(std::move(next), snapshot.revision, snapshot.account))
         return;
@@ -143,10 +149,7 @@ void RozivTally::commitDrink(const Snapshot& snapshot, DrinkKind kind,
         feedback.addition = recorded->clickCount;
         feedback.revision += 1;
     }
-    const auto maximumCups = HydrationRange(settings_.current()).maximumCups();
-    const auto moment =
-        data_.current().transaction().state().ledger.pendingMoment(day, now, maximumCups);
-    if (moment && data_.markShown(*moment, day))
+    if (moment)
         feedback.moment = moment;
     setFeedback(feedback);
 

@@ -67,11 +67,4 @@ bool RozivData::recordReceipt(const ActionReceipt& receipt, WorkdayID day, std::
     return transaction.commit(std::move(state), revision, account);
 }
 
-bool RozivData::markShown(PanelMoment moment, WorkdayID day) {
-    auto& transaction = current_->transaction();
-    auto state = transaction.state();
-    state.ledger.markShown(moment, day);
-    return transaction.commit(std::move(state), transaction.revision(), transaction.account());
-}
-
 } // namespace DewlightStorage

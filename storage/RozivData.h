@@ -40,7 +40,6 @@ public:
     // Records a handled notification action; receipts of days before `day` are forgotten.
     bool recordReceipt(const ActionReceipt& receipt, DewlightCore::WorkdayID day,
                        std::uint64_t revision, const Account& account);
-    bool markShown(DewlightCore::PanelMoment moment, DewlightCore::WorkdayID day);
 
     AccountAuthority& authority() const { return authority_; }
     RozivPreferences& preferences() const { return preferences_; }

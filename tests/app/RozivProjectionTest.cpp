@@ -290,7 +290,7 @@ TEST(RozivProjection, TheProblemShownFollowsItsRank) {
         {"a disk that is full",
          [](Rig& rig) {
              rig.computer.files.setFull(true);
-             EXPECT_FALSE(rig.computer.data->markShown(PanelMoment::fourthSip, monday));
+             EXPECT_FALSE(rig.computer.data->completeWelcome());
          },
          RozivProblem::storage, RozivPanelStatus::scheduled(at1000)},
         {"a setting that did not read back",

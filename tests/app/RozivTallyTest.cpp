@@ -132,9 +132,13 @@ TEST_F(TallyFixture, APanelClickJoinsTheGroupOnlyForTheSameKindWithinThreeSecond
 }
 
 TEST_F(TallyFixture, TheFourthSipShowsItsMomentOnce) {
-    for (int sip = 0; sip < 4; ++sip)
+    for (int sip = 0; sip < 3; ++sip)
         clickAt(half11 + 10 * sip, DrinkKind::sip);
+    const auto saves = computer.files.writes().size();
+    clickAt(half11 + 30, DrinkKind::sip);
     EXPECT_EQ(tally->feedback().moment, PanelMoment::fourthSip);
+    EXPECT_EQ(computer.files.writes().size(), saves + 1) << "the sip and its moment are one save";
+    EXPECT_TRUE(computer.ledger().shownMoments(monday).contains(PanelMoment::fourthSip));
 
     computer.clock.advance(5);
     EXPECT_EQ(tally->feedback().moment, std::nullopt);

@@ -209,7 +209,7 @@ TEST_F(RozivDataFixture, SnapshotsAndReceipts) {
     const auto revision = transaction.revision();
     const auto account = transaction.account();
     EXPECT_TRUE(data.isCurrent(revision, account));
-    ASSERT_TRUE(data.markShown(PanelMoment::fourthSip, today));
+    ASSERT_TRUE(data.completeWelcome());
     EXPECT_FALSE(data.isCurrent(revision, account));
 
     for (int day = 0; day < 3; ++day) {

@@ -117,10 +117,8 @@ TEST(LinuxFileSystem, NothingIsThereOnlyWhenTheSystemSaysSo) {
         fs::path path;
         bool exists;
     } cases[] = {
-        {root / "A.json", true},
-        {root / "B.json", false},
-        {root / "A.json" / "sub", false},
-        {root / "dangling", true},
+        {root / "A.json", true},          {root / "B.json", false},
+        {root / "A.json" / "sub", false}, {root / "dangling", true},
         {root / "loop" / "A.json", true},
     };
     for (const auto& c : cases) {
