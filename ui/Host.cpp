@@ -60,6 +60,8 @@ Host::~Host() {
 
 void Host::setEnvironment(Environment environment) {
     environment_ = std::move(environment);
+    // A tooltip on screen was drawn in the old scheme and words: the next one is in the new.
+    hideToolTip();
     rebuild();
 }
 

@@ -332,6 +332,13 @@ TEST_F(HostTest, TooltipsShowTheTextOfTheNodeUnderThePointerUntilItIsDone) {
         {"a key", [](ui::Host& host) { key(host, Qt::Key_Shift); }},
         {"a press", [](ui::Host& host) { press(host, centre(host, u"quit")); }},
         {"the window hiding", [](ui::Host& host) { host.hide(); }},
+        // Drawn in the old scheme, it would stand out until it timed out.
+        {"the window's scheme switching",
+         [](ui::Host& host) {
+             ui::Environment env = host.environment();
+             env.scheme = ui::ColorScheme::dark;
+             host.setEnvironment(std::move(env));
+         }},
         {"time to read it passing",
          [this](ui::Host&) {
              clock.advance(11);
