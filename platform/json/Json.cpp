@@ -509,8 +509,9 @@ std::string numberText(const JsonNumber& number) {
 void JsonWriter::string(std::string_view value) {
     separate();
     // Printable ASCII needs no escape; anything else takes the library's escapes and its refusal
-    // of a text that is not UTF-8.
-    if (std::all_of(value.begin(), value.end(), isPlain)) {
+    // of a text that is not UTF-8. The test goes through a lambda so that it is inlined: every
+    // key and id of a save passes here.
+    if (std::all_of(value.begin(), value.end(), [](char c) { return isPlain(c); })) {
         text_ += '"';
         text_ += value;
         text_ += '"';
