@@ -188,8 +188,7 @@ QCoro::Task<void> AppModel::reloadFollowUp(std::weak_ptr<AppModel> owner, bool f
         co_return;
 
     auto& current = model->data_->current();
-    const auto before = current.transaction().state().ledger;
-    if (current.applyCloudChange() && current.transaction().state().ledger != before) {
+    if (current.applyCloudChange()) {
         model->reminders_->service().center().removeAllDelivered();
         model->reminders_->setPostponement(std::nullopt);
     }

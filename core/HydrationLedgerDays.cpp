@@ -118,10 +118,8 @@ DrinkGroup HydrationLedger::recordDrink(const Identity<DrinkTag>& id,
     }
     Identity<ClickGroupTag> joined = clickGroup(kind, writer, workday, now, group);
 
-    std::uint64_t highest = 0;
-    for (const DrinkRecord& drink : drinks_) {
-        highest = std::max(highest, drink.writerSequence());
-    }
+    // Ledger order puts the writer sequence first: the last drink holds the highest.
+    const std::uint64_t highest = drinks_.empty() ? 0 : drinks_.back().writerSequence();
     if (highest == std::numeric_limits<std::uint64_t>::max()) {
         throw DomainError::invalidLedger();
     }
