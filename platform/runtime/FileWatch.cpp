@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace DewlightPlatform {
@@ -77,16 +76,16 @@ void FileWatch::read() {
     }
 }
 
-std::pair<std::filesystem::path, std::string> nearestExisting(std::filesystem::path path) {
+bool FileWatch::addToward(const std::filesystem::path& path) {
     std::error_code error;
-    path = std::filesystem::absolute(path, error).lexically_normal();
-    while (path.has_relative_path()) {
-        auto parent = path.parent_path();
+    std::filesystem::path entry = std::filesystem::absolute(path, error).lexically_normal();
+    while (entry.has_relative_path()) {
+        auto parent = entry.parent_path();
         if (std::filesystem::is_directory(parent, error))
-            return {parent, path.filename().string()};
-        path = parent;
+            return add(parent, changeEvents, entry.filename().string());
+        entry = parent;
     }
-    return {path, {}};
+    return add(entry, changeEvents);
 }
 
 } // namespace DewlightPlatform

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/inotify.h>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace DewlightPlatform {
@@ -17,6 +17,13 @@ namespace DewlightPlatform {
 // cannot filter by name). Nothing is polled, so a quiet path costs no wake-up.
 class FileWatch {
 public:
+    // What changes a folder's entries: one coming, going, written or changing permissions.
+    static constexpr std::uint32_t entryEvents =
+        IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE | IN_ATTRIB;
+    // The watched path itself going away.
+    static constexpr std::uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+    static constexpr std::uint32_t changeEvents = entryEvents | selfEvents;
+
     // Called once per kernel event that passes the path's filter.
     using Handler = std::function<void(std::uint32_t mask)>;
 
@@ -27,6 +34,9 @@ public:
     // the folder's own removal or unmounting. False when the path cannot be watched.
     bool add(const std::filesystem::path& path, std::uint32_t mask,
              const std::string& onlyEntry = {});
+    // Watches for `path` to appear or change, whatever of it exists yet: the nearest existing
+    // folder on the way to it, for the entry in it on that way, with changeEvents.
+    bool addToward(const std::filesystem::path& path);
     // Stops watching everything; events already queued for old paths are dropped.
     void clear();
     // Replaces the watched paths by those `add`ed until `finishRenewal`. A path in both sets
@@ -47,9 +57,5 @@ private:
     // During a renewal, the watches of the set being replaced.
     std::unordered_map<int, std::vector<std::string>> replaced_;
 };
-
-// The nearest folder above `path` that exists, and the entry in it on the way to `path`: where
-// to watch for `path` to appear or change.
-std::pair<std::filesystem::path, std::string> nearestExisting(std::filesystem::path path);
 
 } // namespace DewlightPlatform

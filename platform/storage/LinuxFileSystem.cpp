@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -20,24 +19,16 @@ class InotifyWatch final : public FileSystem::Watch {
 public:
     InotifyWatch(const FileSystem::Path& file, std::function<void()> changed)
         : files_([changed = std::move(changed)](std::uint32_t) { changed(); }) {
-        add(file);
+        files_.addToward(file);
         std::error_code error;
         if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
             const auto target = std::filesystem::read_symlink(file, error);
             if (!error)
-                add(file.parent_path() / target);
+                files_.addToward(file.parent_path() / target);
         }
     }
 
 private:
-    void add(const FileSystem::Path& path) {
-        constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM |
-                                         IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF |
-                                         IN_MOVE_SELF | IN_UNMOUNT;
-        const auto [above, entry] = nearestExisting(path);
-        files_.add(above, events, entry);
-    }
-
     FileWatch files_;
 };
 

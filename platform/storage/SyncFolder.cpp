@@ -75,10 +75,6 @@ bool isRemote(const std::filesystem::path& path) {
     }
 }
 
-constexpr std::uint32_t entryEvents =
-    IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE | IN_ATTRIB;
-constexpr std::uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
-
 } // namespace
 
 SyncFolder::SyncFolder(std::filesystem::path root, Clock& clock, Options options, QObject* parent)
@@ -138,23 +134,21 @@ void SyncFolder::watch() {
     // keeps its watch, so a change made after the look, while the token is being written say,
     // still brings the next look.
     files_.startRenewal();
-    auto [above, entry] = nearestExisting(root_);
-    files_.add(above, entryEvents | selfEvents, entry);
+    files_.addToward(root_);
     std::error_code error;
     if (std::filesystem::is_symlink(root_, error)) {
         auto target = std::filesystem::read_symlink(root_, error);
         if (!error && !std::filesystem::exists(root_, error)) {
             // A dangling link: its target may still appear.
-            auto [targetAbove, targetEntry] = nearestExisting(root_.parent_path() / target);
-            files_.add(targetAbove, entryEvents | selfEvents, targetEntry);
+            files_.addToward(root_.parent_path() / target);
         }
     }
     const bool present = std::filesystem::is_directory(root_, error);
     if (present) {
-        files_.add(root_, entryEvents | selfEvents);
-        files_.add(root_ / "account", IN_CLOSE_WRITE | IN_ATTRIB | selfEvents);
+        files_.add(root_, FileWatch::changeEvents);
+        files_.add(root_ / "account", IN_CLOSE_WRITE | IN_ATTRIB | FileWatch::selfEvents);
         if (auto folder = accountFolder())
-            files_.add(*folder, entryEvents | selfEvents);
+            files_.add(*folder, FileWatch::changeEvents);
     }
     files_.finishRenewal();
     if (present && isRemote(root_)) {
