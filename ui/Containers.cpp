@@ -111,20 +111,10 @@ public:
         // A horizontal view takes a vertical wheel too.
         const double along =
             axis_ == Axis::vertical ? delta.y() : (delta.x() != 0 ? delta.x() : delta.y());
-        const Element& content = self.children.front();
-        const double overflow =
-            std::max(0.0, axis_ == Axis::vertical ? content.frame.height() - self.frame.height()
-                                                  : content.frame.width() - self.frame.width());
-        const double current = scrolledBy(self);
-        const double next = std::clamp(current - along, 0.0, overflow);
-        if (next == current || !self.env().host)
-            return false;
-        self.env().host->setScrollOffset(self.identity, next);
-        return true;
+        return scrollTo(self, scrolledBy(self) - along, 0);
     }
     bool reveal(const Element& self, const QRectF& area) const override {
         const bool vertical = axis_ == Axis::vertical;
-        const Element& content = self.children.front();
         // What an overlay covers at the view's start while it is scrolled stays clear too.
         const double viewStart = (vertical ? self.frame.top() : self.frame.left()) + startInset_;
         const double viewEnd = vertical ? self.frame.bottom() : self.frame.right();
@@ -136,14 +126,7 @@ public:
             next -= viewStart - start;
         else if (end > viewEnd)
             next += std::min(end - viewEnd, start - viewStart);
-        const double overflow =
-            std::max(0.0, vertical ? content.frame.height() - self.frame.height()
-                                   : content.frame.width() - self.frame.width());
-        next = std::clamp(next, 0.0, overflow);
-        if (std::abs(next - current) < 0.5 || !self.env().host)
-            return false;
-        self.env().host->setScrollOffset(self.identity, next);
-        return true;
+        return scrollTo(self, next, 0.5);
     }
     // The hidden part of the content takes no hits.
     bool admitsHit(const Element& self, QPointF point) const override {
@@ -159,6 +142,20 @@ private:
         const Element& content = self.children.front();
         return axis_ == Axis::vertical ? self.frame.top() - content.frame.top()
                                        : self.frame.left() - content.frame.left();
+    }
+    // Scrolls to `offset`, kept within the content, unless that moves it by nothing or by less
+    // than `least`; false then, or outside a window.
+    bool scrollTo(const Element& self, double offset, double least) const {
+        const Element& content = self.children.front();
+        const double overflow =
+            std::max(0.0, axis_ == Axis::vertical ? content.frame.height() - self.frame.height()
+                                                  : content.frame.width() - self.frame.width());
+        const double current = scrolledBy(self);
+        const double next = std::clamp(offset, 0.0, overflow);
+        if (next == current || std::abs(next - current) < least || !self.env().host)
+            return false;
+        self.env().host->setScrollOffset(self.identity, next);
+        return true;
     }
 
     // A thin bar along the trailing (or bottom) edge, while the content is longer than the view.
