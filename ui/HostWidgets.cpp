@@ -201,19 +201,30 @@ Environment dialogEnvironment(const Environment& asking) {
 
 } // namespace
 
-ChoiceMenu::ChoiceMenu(QWidget* parent, const Environment& environment) : QMenu(parent) {
+namespace {
+
+// A menu and a tooltip are drawn by one style, on the same ground, in the same font.
+void usePopupStyle(QWidget& popup) {
     auto* style = new PopupStyle;
-    style->setParent(this);
-    setStyle(style);
-    setPalette(schemePalette(palette(), environment, menuBackground()));
-    setFont(environment.font.qfont(environment.typeSize));
+    style->setParent(&popup);
+    popup.setStyle(style);
+}
+
+void usePopupLook(QWidget& popup, const Environment& environment) {
+    popup.setPalette(schemePalette(popup.palette(), environment, menuBackground()));
+    popup.setFont(environment.font.qfont(environment.typeSize));
+}
+
+} // namespace
+
+ChoiceMenu::ChoiceMenu(QWidget* parent, const Environment& environment) : QMenu(parent) {
+    usePopupStyle(*this);
+    usePopupLook(*this, environment);
 }
 
 ToolTipWindow::ToolTipWindow(QWidget* parent)
     : QLabel(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget) {
-    auto* style = new PopupStyle;
-    style->setParent(this);
-    setStyle(style);
+    usePopupStyle(*this);
     setForegroundRole(QPalette::WindowText);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -222,8 +233,7 @@ ToolTipWindow::ToolTipWindow(QWidget* parent)
 
 void ToolTipWindow::showText(const QString& text, const Environment& environment,
                              QPoint globalPos) {
-    setPalette(schemePalette(palette(), environment, menuBackground()));
-    setFont(environment.font.qfont(environment.typeSize));
+    usePopupLook(*this, environment);
     const bool renamed = isVisible() && text != this->text();
     setText(text);
     if (renamed) {
