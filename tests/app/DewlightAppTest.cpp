@@ -156,6 +156,16 @@ protected:
         scene->host().rebuild();
         return scene->host().layout()->find(retry) != nullptr;
     }
+    // The cause the start-up failure shows; none when it shows none.
+    std::optional<std::string> shownCause() {
+        const ui::Element* cause =
+            scene->host().layout()->find(DewlightViews::StartupFailurePart::cause);
+        if (!cause)
+            return std::nullopt;
+        while (cause->text.isEmpty() && cause->children.size() == 1)
+            cause = &cause->children.front();
+        return cause->text.toStdString();
+    }
 
     std::optional<ModelHarness> harness;
     std::unique_ptr<DewlightApp::DewlightApp> app;
@@ -382,12 +392,7 @@ TEST_F(LaunchTest, TheFailureNamesTheFileAndAMendedFileEndsIt) {
         ASSERT_TRUE(showsFailure());
         EXPECT_EQ(atStart, app->launch().failed());
         const std::string cause = file.string() + ": " + std::strerror(EACCES);
-        const ui::Element* shownCause =
-            scene->host().layout()->find(DewlightViews::StartupFailurePart::cause);
-        ASSERT_NE(shownCause, nullptr);
-        while (shownCause->text.isEmpty() && shownCause->children.size() == 1)
-            shownCause = &shownCause->children.front();
-        EXPECT_EQ(shownCause->text.toStdString(), cause);
+        EXPECT_EQ(shownCause(), cause);
         const std::string logged = "dewlight.system: " +
                                    std::string(atStart ? "the application model could not be built"
                                                        : "The account's data could not be opened") +
@@ -427,12 +432,7 @@ TEST_F(LaunchTest, DefaultsThatCannotKeepTheAccountStopTheStart) {
     show();
     openPanel();
     ASSERT_TRUE(showsFailure());
-    const ui::Element* shownCause =
-        scene->host().layout()->find(DewlightViews::StartupFailurePart::cause);
-    ASSERT_NE(shownCause, nullptr);
-    while (shownCause->text.isEmpty() && shownCause->children.size() == 1)
-        shownCause = &shownCause->children.front();
-    EXPECT_EQ(shownCause->text.toStdString(), inTheWay.text());
+    EXPECT_EQ(shownCause(), inTheWay.text());
     EXPECT_TRUE(harness->files.writes().empty());
 
     harness->defaults.failWrites(std::nullopt);
