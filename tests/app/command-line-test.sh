@@ -135,9 +135,13 @@ if [[ ${#displays[@]} -gt 1 ]] && command -v dbus-run-session >/dev/null; then
         DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/dewlight-test-bus \
         dbus-run-session -- timeout -s TERM 4 "$binary" >"$work/stdout" 2>"$work/log"
     [[ -z $site ]] && grep -q 'Update check' "$work/log" && fail "a build without a site logged \"$(grep 'Update check' "$work/log")\""
-    bus_lines=$(grep -c -i 'system bus\|not watched' "$work/log")
+    # The lines that the bus alone brings: the model's, the sleep watcher's and the time zone
+    # watcher's. Lines about other things the machine may lack (inotify instances on a busy
+    # machine) are no concern here.
+    bus='system bus\|login manager\|time zone service'
+    bus_lines=$(grep -c -i "$bus" "$work/log")
     [[ $bus_lines -eq 1 ]] ||
-        fail "the missing system bus took $bus_lines lines: $(grep -i 'system bus\|not watched' "$work/log")"
+        fail "the missing system bus took $bus_lines lines: $(grep -i "$bus" "$work/log")"
 fi
 
 if [[ $failures -ne 0 ]]; then
