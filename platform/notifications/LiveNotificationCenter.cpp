@@ -137,11 +137,14 @@ void LiveNotificationCenter::setServiceHandler(ServiceHandler handler) {
 
 QCoro::Task<NotificationAuthorizationStatus> LiveNotificationCenter::authorizationStatus() {
     const auto record = defaults_.text(authorizationKey);
-    if (!record) {
+    // A request that the service owning the name left unanswered is still open: a service that
+    // took the name since then is asked in its place.
+    const bool askedNewService = unansweredOwner_ && *unansweredOwner_ != ownerGeneration_;
+    if (!record && !askedNewService) {
         co_return NotificationAuthorizationStatus::notDetermined;
     }
     const auto alive = self_.weak();
-    if (*record == authorizedRecord) {
+    if (record && *record == authorizedRecord) {
         // Taken on trust while a service owns the name or could be started: asking it would
         // cost a round trip on every reading.
         QCoro::Task<bool> looking = serviceAvailable();
@@ -155,11 +158,21 @@ QCoro::Task<NotificationAuthorizationStatus> LiveNotificationCenter::authorizati
     }
     // Only an answer counts: a service the bus could start (a service file) may fail to start,
     // and reminders would never show.
+    const std::uint64_t asked = ownerGeneration_;
     QCoro::Task<QDBusMessage> asking = askServer();
     const QDBusMessage reply = co_await asking;
-    if (alive.expired() || reply.type() != QDBusMessage::ReplyMessage) {
+    if (alive.expired()) {
         co_return NotificationAuthorizationStatus::denied;
     }
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        if (record || noService(reply)) {
+            co_return NotificationAuthorizationStatus::denied;
+        }
+        // Still open: this service is not asked again until another takes the name.
+        unansweredOwner_ = asked;
+        co_return NotificationAuthorizationStatus::notDetermined;
+    }
+    unansweredOwner_.reset();
     defaults_.setText(authorizationKey, authorizedRecord);
     co_return NotificationAuthorizationStatus::authorized;
 }
@@ -181,21 +194,25 @@ QCoro::Task<bool> LiveNotificationCenter::requestAlertAuthorization() {
         defaults_.setText(authorizationKey, deniedRecord);
         throw NotificationError(NotificationFailure::serviceUnavailable);
     }
+    const std::uint64_t asked = ownerGeneration_;
     QCoro::Task<QDBusMessage> asking = askServer();
     const QDBusMessage reply = co_await asking;
     if (alive.expired()) {
         throw NotificationError(NotificationFailure::serviceUnavailable);
     }
+    unansweredOwner_.reset();
     if (reply.type() == QDBusMessage::ReplyMessage) {
         defaults_.setText(authorizationKey, authorizedRecord);
         co_return true;
     }
     // Only an absent server is a refusal. One that owns the name but is too busy to answer (or
-    // answers with an error) has refused nothing: the record stays as it was.
+    // answers with an error) has refused nothing: the record stays as it was, and the request
+    // stays open for the next service that takes the name.
     if (noService(reply)) {
         defaults_.setText(authorizationKey, deniedRecord);
         throw NotificationError(NotificationFailure::serviceUnavailable);
     }
+    unansweredOwner_ = asked;
     qCWarning(systemLog, "the notification service did not answer: %s",
               qUtf8Printable(reply.errorMessage()));
     throw NotificationError(NotificationFailure::serviceNotResponding);

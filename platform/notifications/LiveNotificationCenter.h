@@ -30,10 +30,11 @@ namespace DewlightPlatform {
 // Authorization has no desktop equivalent: it is "not determined" until the user asks; asking
 // probes the service and records the answer in the defaults (outside any account), "authorized"
 // when it answered, "denied" when no service is there; a service that does not answer in time
-// changes nothing. A denial turns into an authorization as soon as a service answers again,
-// since the user never refused anything; an authorization turns into a denial when no service
-// owns the name any more and none can be started. The service handler hears each coming and
-// going of the service, so that the application can read the authorization again.
+// changes nothing, but leaves the request open: the next service that takes the name is asked. A
+// denial turns into an authorization as soon as a service answers again, since the user never
+// refused anything; an authorization turns into a denial when no service owns the name any more and
+// none can be started. The service handler hears each coming and going of the service, so that the
+// application can read the authorization again.
 //
 // A request that falls due while no service is on the bus is held, not lost: it is shown as soon
 // as a service owns the name again, unless its day (in its trigger's time zone) is over by then.
@@ -121,6 +122,9 @@ private:
     std::uint64_t nextSerial_ = 1;
     // Counts the services that took the name, so a show can tell that one came meanwhile.
     std::uint64_t ownerGeneration_ = 0;
+    // The service (by ownerGeneration_) that left the user's request unanswered; none when no
+    // request is open.
+    std::optional<std::uint64_t> unansweredOwner_;
     // Whether the name has an owner, as the watcher last reported or, before it reported
     // anything, as the bus last answered: each reconcile adds every planned reminder, and asking
     // the bus for each would cost a round trip per reminder on every drink.

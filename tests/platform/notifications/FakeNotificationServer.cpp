@@ -1,12 +1,13 @@
 #include "FakeNotificationServer.h"
 
+#include <QDBusConnectionInterface>
 #include <gtest/gtest.h>
 
 namespace {
 const char* const connectionName = "fake-notification-server";
 }
 
-FakeNotificationServer::FakeNotificationServer(QStringList capabilities)
+FakeNotificationServer::FakeNotificationServer(QStringList capabilities, Taking taking)
     : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                          QString::fromLatin1(connectionName))),
       capabilities_(std::move(capabilities)) {
@@ -14,7 +15,16 @@ FakeNotificationServer::FakeNotificationServer(QStringList capabilities)
     EXPECT_TRUE(
         bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    EXPECT_TRUE(bus_.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    if (taking == Taking::whenFree) {
+        EXPECT_TRUE(bus_.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    } else {
+        EXPECT_EQ(bus_.interface()
+                      ->registerService(QStringLiteral("org.freedesktop.Notifications"),
+                                        QDBusConnectionInterface::ReplaceExistingService,
+                                        QDBusConnectionInterface::AllowReplacement)
+                      .value(),
+                  QDBusConnectionInterface::ServiceRegistered);
+    }
 }
 
 FakeNotificationServer::~FakeNotificationServer() {
@@ -65,4 +75,27 @@ QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& v
     version = QStringLiteral("1");
     protocolVersion = QStringLiteral("1.2");
     return QStringLiteral("fake-notifications");
+}
+
+HungNotificationServer::HungNotificationServer()
+    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                         QStringLiteral("hung-notification-server"))) {
+    EXPECT_TRUE(bus_.isConnected());
+    // Never started: the calls Qt hands to the object's thread wait there for good.
+    object_ = new FrozenNotifications();
+    object_->moveToThread(&frozen_);
+    EXPECT_TRUE(bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), object_,
+                                    QDBusConnection::ExportAllSlots));
+    EXPECT_EQ(bus_.interface()
+                  ->registerService(QStringLiteral("org.freedesktop.Notifications"),
+                                    QDBusConnectionInterface::DontQueueService,
+                                    QDBusConnectionInterface::AllowReplacement)
+                  .value(),
+              QDBusConnectionInterface::ServiceRegistered);
+}
+
+HungNotificationServer::~HungNotificationServer() {
+    bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("hung-notification-server"));
+    delete object_; // its thread never ran: nothing of it is in use
 }

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 #include <vector>
 
@@ -27,8 +28,13 @@ public:
         uint id = 0;
     };
 
+    // How the server comes by the name: only while nobody owns it, or taking it from an owner
+    // that allows it (as a desktop's shell started with --replace).
+    enum class Taking { whenFree, over };
+
     explicit FakeNotificationServer(QStringList capabilities = {QStringLiteral("actions"),
-                                                                QStringLiteral("body")});
+                                                                QStringLiteral("body")},
+                                    Taking taking = Taking::whenFree);
     ~FakeNotificationServer() override;
 
     const std::vector<Notification>& notified() const { return notified_; }
@@ -71,4 +77,29 @@ private:
     bool answersInformation_ = true;
     std::vector<Held> held_;
     uint nextId_ = 1;
+};
+
+// The notification interface of a service that never gets to answer (see HungNotificationServer).
+class FrozenNotifications final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public slots:
+    QStringList GetCapabilities() { return {}; }
+    QString GetServerInformation(QString&, QString&, QString&) { return {}; }
+};
+
+// A notification service that hangs: it owns the name (and lets another take it over) but never
+// answers a call, as a daemon stopped in a debugger or stuck in a loop. Its object lives on a
+// thread that never runs, so every call to it waits until its caller's time-out.
+class HungNotificationServer final {
+public:
+    HungNotificationServer();
+    ~HungNotificationServer();
+    HungNotificationServer(const HungNotificationServer&) = delete;
+    HungNotificationServer& operator=(const HungNotificationServer&) = delete;
+
+private:
+    QDBusConnection bus_;
+    QThread frozen_;
+    FrozenNotifications* object_ = nullptr;
 };

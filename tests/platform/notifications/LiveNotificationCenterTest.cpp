@@ -505,6 +505,40 @@ TEST_F(LiveCenter, AServerTooBusyToAnswerLeavesTheAuthorizationAsItWas) {
     }
 }
 
+// A request a hung service left unanswered stays open: the next service to take the name is asked
+// in its place, whether the hung one left first or was taken over.
+TEST_F(LiveCenter, ARequestAHungServiceLeftUnansweredGoesToTheNextService) {
+    for (const bool takenOver : {false, true}) {
+        SCOPED_TRACE(takenOver ? "taken over" : "left, then another came");
+        defaults_.remove(LiveNotificationCenter::authorizationKey);
+        center_ = makeCenter(200ms);
+        std::vector<bool> heard;
+        center_->setServiceHandler([&](bool present) { heard.push_back(present); });
+        auto hung = std::make_unique<HungNotificationServer>();
+        EXPECT_EQ(failureOf([&]() -> QCoro::Task<void> {
+                      co_await center_->requestAlertAuthorization();
+                  }()),
+                  NotificationFailure::serviceNotResponding);
+        EXPECT_EQ(awaitTask(center_->authorizationStatus()),
+                  NotificationAuthorizationStatus::notDetermined);
+
+        std::unique_ptr<FakeNotificationServer> server;
+        if (takenOver) {
+            server = std::make_unique<FakeNotificationServer>(QStringList{"actions", "body"},
+                                                              FakeNotificationServer::Taking::over);
+            ASSERT_TRUE(DewlightTest::runUntil([&] { return heard.size() == 2; }));
+            hung.reset();
+        } else {
+            hung.reset();
+            server = std::make_unique<FakeNotificationServer>();
+            ASSERT_TRUE(DewlightTest::runUntil([&] { return heard.size() == 3; }));
+        }
+        EXPECT_EQ(awaitTask(center_->authorizationStatus()),
+                  NotificationAuthorizationStatus::authorized);
+        EXPECT_EQ(defaults_.text(LiveNotificationCenter::authorizationKey), "authorized");
+    }
+}
+
 TEST_F(LiveCenter, InvalidRequestsAreRefused) {
     FakeNotificationServer server;
     auto unnamed = reminder("", 1100);
