@@ -88,7 +88,7 @@ bool noService(const QDBusMessage& reply) {
 } // namespace
 
 LiveNotificationCenter::LiveNotificationCenter(QDBusConnection bus, UserDefaults& defaults,
-                                               const Clock& clock, std::unique_ptr<WallAlarm> alarm,
+                                               Clock& clock, std::unique_ptr<WallAlarm> alarm,
                                                NotificationSettingsLauncher settings,
                                                std::chrono::milliseconds probeTimeout)
     : bus_(std::move(bus)), defaults_(defaults), clock_(clock), alarm_(std::move(alarm)),
@@ -111,6 +111,7 @@ LiveNotificationCenter::LiveNotificationCenter(QDBusConnection bus, UserDefaults
 }
 
 LiveNotificationCenter::~LiveNotificationCenter() {
+    stopping_.cancel();
     if (bus_.isConnected()) {
         bus_.disconnect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                         SLOT(onActionInvoked(uint, QString)));
@@ -181,11 +182,32 @@ QCoro::Task<QDBusMessage> LiveNotificationCenter::askServer() {
     if (!bus_.isConnected()) {
         co_return QDBusMessage::createError(QDBusError::Disconnected, QString());
     }
-    // Asking the server who it is may start it; an answer means reminders can be shown.
-    const QDBusPendingCall probe =
-        bus_.asyncCall(notificationsCall(QStringLiteral("GetServerInformation")),
-                       static_cast<int>(probeTimeout_.count()));
-    co_return co_await probe;
+    const auto alive = self_.weak();
+    const CancelToken stopping = stopping_;
+    Clock& clock = clock_;
+    for (double pause = 0.25;; pause = std::min(2 * pause, 2.0)) {
+        // Asking the server who it is may start it; an answer means reminders can be shown.
+        const QDBusPendingCall probe =
+            bus_.asyncCall(notificationsCall(QStringLiteral("GetServerInformation")),
+                           static_cast<int>(probeTimeout_.count()));
+        QDBusMessage reply = co_await probe;
+        if (alive.expired() || !mayStillBeSettling(reply)) {
+            co_return reply;
+        }
+        QCoro::Task<bool> pausing = clock.sleep(pause, stopping);
+        if (!co_await pausing || alive.expired()) {
+            co_return reply;
+        }
+    }
+}
+
+bool LiveNotificationCenter::mayStillBeSettling(const QDBusMessage& reply) const {
+    // An error, not silence: a service that lets the question time out is not starting up.
+    const QDBusError::ErrorType error = QDBusError(reply).type();
+    return reply.type() == QDBusMessage::ErrorMessage && !noService(reply) &&
+           error != QDBusError::NoReply && error != QDBusError::Timeout &&
+           error != QDBusError::TimedOut && ownerArrived_ &&
+           clock_.monotonic() - *ownerArrived_ < settleTime;
 }
 
 QCoro::Task<bool> LiveNotificationCenter::requestAlertAuthorization() {
@@ -530,7 +552,10 @@ void LiveNotificationCenter::onServiceOwnerChanged(const QString& /*name*/,
     std::erase_if(delivered_, [](const auto& entry) { return entry.serverId.has_value(); });
     if (!newOwner.isEmpty()) {
         ++ownerGeneration_;
+        ownerArrived_ = clock_.monotonic();
         showHeld();
+    } else {
+        ownerArrived_.reset();
     }
     // On a later turn: the handler may call back into the centre.
     DewlightPlatform::postToNextTurn(this, [this, present = !newOwner.isEmpty()] {

@@ -4,6 +4,7 @@
 #include "platform/notifications/NotificationScheduler.h"
 #include "platform/notifications/NotificationSettingsLauncher.h"
 #include "platform/notifications/WallAlarm.h"
+#include "platform/runtime/CancelToken.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/WeakOwner.h"
 #include "platform/storage/UserDefaults.h"
@@ -44,10 +45,12 @@ class LiveNotificationCenter final : public QObject, public NotificationCenter {
 public:
     // The defaults key of the authorization record: "authorized" or "denied".
     static constexpr const char* authorizationKey = "notifications.authorization";
+    // How long a service that has just taken the name is given to start serving it.
+    static constexpr double settleTime = 10.0;
 
     // `defaults` and `clock` outlive the centre. The live application passes the session bus,
     // the run's clock and a ClockWallAlarm over it.
-    LiveNotificationCenter(QDBusConnection bus, UserDefaults& defaults, const Clock& clock,
+    LiveNotificationCenter(QDBusConnection bus, UserDefaults& defaults, Clock& clock,
                            std::unique_ptr<WallAlarm> alarm, NotificationSettingsLauncher settings,
                            std::chrono::milliseconds probeTimeout = std::chrono::seconds(3));
     ~LiveNotificationCenter() override;
@@ -91,8 +94,11 @@ private:
     QCoro::Task<void> show(std::uint64_t serial, uint replacesId);
     QCoro::Task<Capabilities> capabilities();
     QCoro::Task<bool> serviceAvailable();
-    // The server's answer to who it is, or the bus's error; may start an activatable server.
+    // The server's answer to who it is, or the bus's error; may start an activatable server. A
+    // service that took the name a moment ago may not serve it yet (a desktop shell starting
+    // again): its errors are met by asking again after a pause, until it has had settleTime.
     QCoro::Task<QDBusMessage> askServer();
+    bool mayStillBeSettling(const QDBusMessage& reply) const;
     Delivered* findDelivered(std::uint64_t serial);
     void close(uint serverId);
     void onServiceOwnerChanged(const QString& name, const QString& oldOwner,
@@ -106,7 +112,7 @@ private:
 
     QDBusConnection bus_;
     UserDefaults& defaults_;
-    const Clock& clock_;
+    Clock& clock_;
     std::unique_ptr<WallAlarm> alarm_;
     NotificationScheduler scheduler_;
     NotificationSettingsLauncher settings_;
@@ -125,6 +131,10 @@ private:
     // The service (by ownerGeneration_) that left the user's request unanswered; none when no
     // request is open.
     std::optional<std::uint64_t> unansweredOwner_;
+    // When the present owner took the name, on the continuous clock.
+    std::optional<double> ownerArrived_;
+    // Ends the pauses between questions when the centre goes.
+    CancelToken stopping_;
     // Whether the name has an owner, as the watcher last reported or, before it reported
     // anything, as the bus last answered: each reconcile adds every planned reminder, and asking
     // the bus for each would cost a round trip per reminder on every drink.

@@ -12,10 +12,10 @@ FakeNotificationServer::FakeNotificationServer(QStringList capabilities, Taking 
                                          QString::fromLatin1(connectionName))),
       capabilities_(std::move(capabilities)) {
     EXPECT_TRUE(bus_.isConnected());
-    EXPECT_TRUE(
-        bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-    if (taking == Taking::whenFree) {
+    if (taking != Taking::beforeServing) {
+        serve();
+    }
+    if (taking != Taking::over) {
         EXPECT_TRUE(bus_.registerService(QStringLiteral("org.freedesktop.Notifications")));
     } else {
         EXPECT_EQ(bus_.interface()
@@ -31,6 +31,12 @@ FakeNotificationServer::~FakeNotificationServer() {
     bus_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
+}
+
+void FakeNotificationServer::serve() {
+    EXPECT_TRUE(
+        bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
 }
 
 void FakeNotificationServer::releaseReplies() {

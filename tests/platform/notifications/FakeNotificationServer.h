@@ -28,14 +28,19 @@ public:
         uint id = 0;
     };
 
-    // How the server comes by the name: only while nobody owns it, or taking it from an owner
-    // that allows it (as a desktop's shell started with --replace).
-    enum class Taking { whenFree, over };
+    // How the server comes by the name: only while nobody owns it, taking it from an owner that
+    // allows it (as a desktop's shell started with --replace), or, while nobody owns it, a moment
+    // before it serves it (as a shell starting again): until serve(), every call to it is met
+    // with an error.
+    enum class Taking { whenFree, over, beforeServing };
 
     explicit FakeNotificationServer(QStringList capabilities = {QStringLiteral("actions"),
                                                                 QStringLiteral("body")},
                                     Taking taking = Taking::whenFree);
     ~FakeNotificationServer() override;
+
+    // Exports the server's object, for one that took the name before serving it.
+    void serve();
 
     const std::vector<Notification>& notified() const { return notified_; }
     const std::vector<uint>& closed() const { return closed_; }

@@ -539,6 +539,59 @@ TEST_F(LiveCenter, ARequestAHungServiceLeftUnansweredGoesToTheNextService) {
     }
 }
 
+// A desktop shell that starts again takes the name a moment before it serves it: the errors it
+// answers meanwhile are no refusal, and it is asked again until it answers. Errors from a service
+// that has had the name for a while are taken as they come.
+TEST_F(LiveCenter, AServiceThatHasJustTakenTheNameIsAskedAgainUntilItServes) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<bool>(LiveNotificationCenter&)> ask;
+    };
+    const Case cases[] = {
+        {"reading the authorization",
+         [](LiveNotificationCenter& center) -> QCoro::Task<bool> {
+             co_return co_await center.authorizationStatus() ==
+                 NotificationAuthorizationStatus::authorized;
+         }},
+        {"asking for it",
+         [](LiveNotificationCenter& center) -> QCoro::Task<bool> {
+             co_return co_await center.requestAlertAuthorization();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults_.setText(LiveNotificationCenter::authorizationKey, "denied");
+        center_ = makeCenter();
+        bool arrived = false;
+        center_->setServiceHandler([&](bool present) { arrived = present; });
+        FakeNotificationServer shell({"actions", "body"},
+                                     FakeNotificationServer::Taking::beforeServing);
+        ASSERT_TRUE(DewlightTest::runUntil([&] { return arrived; }));
+        clock_.advance(1);
+        const auto answer = probe(c.ask(*center_));
+        settle();
+        EXPECT_FALSE(answer.done()) << "an error of a service starting up was taken as final";
+        clock_.advance(1);
+        settle();
+        shell.serve();
+        clock_.advance(LiveNotificationCenter::settleTime);
+        ASSERT_TRUE(DewlightTest::runUntil([&] { return answer.done(); }));
+        EXPECT_TRUE(answer.get());
+        EXPECT_EQ(defaults_.text(LiveNotificationCenter::authorizationKey), "authorized");
+    }
+
+    SCOPED_TRACE("settled");
+    defaults_.setText(LiveNotificationCenter::authorizationKey, "denied");
+    center_ = makeCenter();
+    bool arrived = false;
+    center_->setServiceHandler([&](bool present) { arrived = present; });
+    FakeNotificationServer broken({"actions", "body"},
+                                  FakeNotificationServer::Taking::beforeServing);
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return arrived; }));
+    clock_.advance(LiveNotificationCenter::settleTime);
+    EXPECT_EQ(awaitTask(center_->authorizationStatus()), NotificationAuthorizationStatus::denied);
+}
+
 TEST_F(LiveCenter, InvalidRequestsAreRefused) {
     FakeNotificationServer server;
     auto unnamed = reminder("", 1100);
