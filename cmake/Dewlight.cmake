@@ -14,13 +14,15 @@ set(DEWLIGHT_TEST_ENVIRONMENT
     "LC_ALL=C.UTF-8"
     "TZ=UTC")
 
-# dewlight_add_test(<name> SOURCES <files...> LIBS <targets...> [WRAPPER <command...>] [PICTURES])
+# dewlight_add_test(<name> SOURCES <files...> LIBS <targets...> [WRAPPER <command...>] [PICTURES]
+#                   [SUFFIX <text>])
 # One GoogleTest binary; each of its cases becomes a ctest entry. WRAPPER runs each case inside
-# a command (for example dbus-run-session ... --). PICTURES: the binary compares pictures with
+# a command (for example dbus-run-session ... --); SUFFIX ends the entries' names, for sources
+# built again into a binary that runs them another way. PICTURES: the binary compares pictures with
 # the references in tests/pictures/ (tests/support/PictureReference.h), writes what fails to its
 # build folder, and its cases carry the label "pictures", which scripts/update-pictures.sh runs.
 function(dewlight_add_test name)
-    cmake_parse_arguments(ARG "PICTURES" "" "SOURCES;LIBS;WRAPPER" ${ARGN})
+    cmake_parse_arguments(ARG "PICTURES" "SUFFIX" "SOURCES;LIBS;WRAPPER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -33,9 +35,10 @@ function(dewlight_add_test name)
         target_compile_definitions(${name} PRIVATE
             DEWLIGHT_PICTURE_REFERENCES="${PROJECT_SOURCE_DIR}/tests/pictures"
             DEWLIGHT_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS pictures)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "${ARG_SUFFIX}"
+            PROPERTIES LABELS pictures)
     else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_SUFFIX "${ARG_SUFFIX}")
     endif()
 endfunction()
 

@@ -65,9 +65,12 @@ public:
     }
     Dimensions measure(const Element& self, const ProposedSize& offered) const override {
         const Dimensions content = self.children.front().measure(inner(offered));
-        // As long as offered on the scrolling axis, never longer than the content needs.
+        // As long as offered on the scrolling axis, never longer than the content needs. An
+        // offer short of it by less than a pixel is a length cut to whole device pixels, with
+        // nothing to scroll: the content keeps its length.
         auto length = [](std::optional<double> proposed, double needed) {
-            return proposed && std::isfinite(*proposed) ? std::min(*proposed, needed) : needed;
+            return proposed && std::isfinite(*proposed) && *proposed < needed - 1 ? *proposed
+                                                                                  : needed;
         };
         if (axis_ == Axis::vertical)
             return {QSizeF(content.size.width(), length(offered.height, content.size.height())),

@@ -98,14 +98,22 @@ ui::Node KestraPanel::body() const {
                                        notifier->setAside();
                                }).id(PanelPart::updateCard);
 
+                // The middle scrolls where the screen is too short for the whole panel: the
+                // header and the footer's buttons stay in reach. Its padding lies inside the
+                // scrolled part, so that nothing drawn around a card is cut at its edges.
+                constexpr double space = KestraMetrics::space16;
+                ui::Node middle = ui::vstack({panel.content.id(PanelPart::content), card},
+                                             ui::HorizontalAlignment::leading, space)
+                                      .padding(space);
                 ui::Node column =
                     ui::vstack({ui::Node(PanelHeader{.brand = panel.brand,
                                                      .status = panel.status,
                                                      .dotColor = colourOf(panel.dot),
                                                      .isOn = panel.isOn,
                                                      .isSwitchEnabled = panel.isSwitchEnabled})
-                                    .id(PanelPart::header),
-                                panel.content.id(PanelPart::content), card,
+                                    .id(PanelPart::header)
+                                    .padding({space, space, 0, space}),
+                                ui::scrollView(std::move(middle)).id(PanelPart::middle),
                                 ui::Node(PanelFooter{.brand = panel.brand,
                                                      .privacy = panel.privacy,
                                                      .privacySymbol = panel.privacySymbol,
@@ -114,9 +122,9 @@ ui::Node KestraPanel::body() const {
                                                      .preferencesFocusChanged =
                                                          panel.preferencesFocusChanged,
                                                      .footerAction = panel.footerAction})
-                                    .id(PanelPart::footer)},
-                               ui::HorizontalAlignment::leading, KestraMetrics::space16)
-                        .padding(KestraMetrics::space16)
+                                    .id(PanelPart::footer)
+                                    .padding({0, space, space, space})},
+                               ui::HorizontalAlignment::leading, 0)
                         .frame(KestraMetrics::panelWidth, std::nullopt);
                 if (statusForm)
                     column = column.background(BrandBackground(panel.brand.color))

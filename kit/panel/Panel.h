@@ -38,6 +38,7 @@ QString footerVersionLine(const char* version);
 // The menu-bar panel: a header (icon, brand name, status dot and line, on/off switch), the
 // caller's content, an update card while a newer version is on offer, and a footer (privacy
 // lines, version, and the preferences, extra, guide and quit buttons), in a column 368 wide.
+// Offered less height than it needs, the content and the card scroll between header and footer.
 //
 // The status form sets `dot` to a PanelStatus and draws the brand background under the brand's
 // tint; `withDotColor` makes the other form. The offer comes from the sample notifier when the
@@ -136,6 +137,8 @@ struct PanelFooterButton {
 namespace PanelPart {
 inline const QString header = QStringLiteral("kestraUI.panel.header");
 inline const QString content = QStringLiteral("kestraUI.panel.content");
+// The part between the header and the footer, content and update card, which scrolls.
+inline const QString middle = QStringLiteral("kestraUI.panel.middle");
 inline const QString updateCard = QStringLiteral("kestraUI.panel.updateCard");
 inline const QString footer = QStringLiteral("kestraUI.panel.footer");
 inline const QString versionLine = QStringLiteral("kestraUI.panel.versionLine");

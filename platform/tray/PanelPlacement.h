@@ -12,4 +12,9 @@ namespace DewlightPlatform {
 // panels); one larger than that keeps its top-left corner inside.
 QPoint panelPosition(QSize panel, QRect anchor, QRect available);
 
+// Where the panel goes and how tall it is: as panelPosition(), no taller than `available` (its
+// content scrolls then). Its edge at the icon depends only on the anchor, so that a change of
+// the panel's height leaves that edge where it is.
+QRect panelGeometry(QSize panel, QRect anchor, QRect available);
+
 } // namespace DewlightPlatform

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 namespace DewlightPlatform {
 
@@ -29,8 +31,9 @@ PanelWindow::PanelWindow(const QString& title, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The window follows its content's size, in both styles.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The window follows its content's size, in both styles, by fit(): the layout only gives
+    // the content the window's whole area.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape_->setContext(Qt::WindowShortcut);
     connect(escape_, &QShortcut::activated, this, &QWidget::hide);
@@ -48,6 +51,7 @@ void PanelWindow::setContent(QWidget* content) {
         content->show();
     }
     layout()->activate();
+    fit();
 }
 
 void PanelWindow::setStyle(Style style) {
@@ -55,6 +59,7 @@ void PanelWindow::setStyle(Style style) {
         return;
     style_ = style;
     hide();
+    placement_ = nullptr;
     // A normal window leaves Escape to its content.
     escape_->setEnabled(style == Style::popup);
     setWindowFlags(flagsFor(style));
@@ -66,17 +71,59 @@ void PanelWindow::setStyle(Style style) {
 
 QSize PanelWindow::panelSize() {
     layout()->activate();
-    return size();
+    return layout()->sizeHint();
 }
 
-void PanelWindow::present(std::optional<QPoint> position) {
-    // The client area goes there, not the frame: after the window style the frame of the old
-    // one would still count, and put a popup that just left a window its title bar lower.
-    if (position && style_ == Style::popup)
-        setGeometry(QRect(*position, panelSize()));
+void PanelWindow::present(Placement placement) {
+    placement_ = style_ == Style::popup ? std::move(placement) : nullptr;
+    fit();
     show();
     raise();
     activateWindow();
+}
+
+void PanelWindow::fit() {
+    const QSize wanted = panelSize();
+    if (wanted.isEmpty())
+        return;
+    if (placement_) {
+        // Place and size in one step: a resize alone keeps the top-left corner, and would take
+        // a popup above a bottom bar away from it (or over it) each time its height changes.
+        // The client area goes there, not the frame: after the window style the frame of the old
+        // one would still count, and put a popup that just left a window its title bar lower.
+        const QRect target = placement_(wanted);
+        if (geometry() != target) {
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            setGeometry(target);
+        }
+        setFixedSize(target.size());
+        return;
+    }
+    // The window manager keeps a window where it is: only its height is kept within the
+    // screen's work area, less the frame once the window has one.
+    QSize size = wanted;
+    if (const QScreen* shown = screen()) {
+        const int frame = frameGeometry().height() - height();
+        size.setHeight(
+            std::min(size.height(), std::max(1, shown->availableGeometry().height() - frame)));
+    }
+    setFixedSize(size);
+}
+
+bool PanelWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The content asked for another size.
+    if (event->type() == QEvent::LayoutRequest)
+        fit();
+    return handled;
+}
+
+void PanelWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A frame, or another screen, leaves a window another height to keep within.
+    if (style_ == Style::window && isVisible())
+        fit();
 }
 
 void PanelWindow::showEvent(QShowEvent* event) {

@@ -2,8 +2,9 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
-#include <optional>
+#include <functional>
 
 class QShortcut;
 
@@ -11,8 +12,10 @@ namespace DewlightPlatform {
 
 // The window that holds the panel's content, sized to it. As a popup (under the tray icon) it is
 // frameless, stays on top, takes focus so that keys reach the content, and hides when it loses
-// focus to another window or on Escape. As a normal window (no tray) it has a frame and a title,
-// and closing it only hides it.
+// focus to another window or on Escape; its placement says where it goes for each size the
+// content asks for, also when that size changes while it is on screen. As a normal window (no
+// tray) it has a frame and a title, the window manager places it, and closing it only hides it.
+// Either is no taller than its screen's work area: the content gets the height there is.
 class PanelWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -31,10 +34,14 @@ public:
     void setStyle(Style style);
     Style style() const { return style_; }
 
-    // Shows the window, or raises it when it is shown, and gives it focus. A popup goes to
-    // `position`; a normal window goes where the window manager puts it.
-    void present(std::optional<QPoint> position = std::nullopt);
-    // The size the window takes for its content.
+    // The popup's place and size for the size its content asks for.
+    using Placement = std::function<QRect(QSize wanted)>;
+
+    // Shows the window, or raises it when it is shown, and gives it focus. A popup goes where
+    // `placement` says, now and after each change of its content's size; a normal window goes
+    // where the window manager puts it.
+    void present(Placement placement = {});
+    // The size the content asks for.
     QSize panelSize();
 
 signals:
@@ -44,6 +51,8 @@ signals:
     void dismissedByFocusLoss();
 
 protected:
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -51,10 +60,13 @@ protected:
 private:
     // Whether the focus went to something of the panel's own (its menu, its dialog).
     bool focusStayedWithin() const;
+    // Takes the size the content asks for, where the placement (or the screen) allows it.
+    void fit();
 
     Style style_ = Style::popup;
     QShortcut* escape_ = nullptr;
     QPointer<QWidget> content_;
+    Placement placement_;
 };
 
 } // namespace DewlightPlatform

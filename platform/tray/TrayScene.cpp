@@ -168,7 +168,9 @@ void TrayScene::presentPopup() {
     if (!anchor)
         anchor = edgeAnchor();
     const QRect area = options_.availableArea(anchor->center());
-    panel_.present(panelPosition(panel_.panelSize(), *anchor, area));
+    // Each later size keeps the panel at the same icon, in the same area.
+    panel_.present(
+        [anchor = *anchor, area](QSize wanted) { return panelGeometry(wanted, anchor, area); });
 }
 
 QRect TrayScene::edgeAnchor() const {

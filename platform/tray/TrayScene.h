@@ -24,7 +24,8 @@ namespace DewlightPlatform {
 //
 // The popup opens at the icon: at its geometry where the desktop tells it, else where the icon
 // was last clicked (the pointer then), else near the end of the screen edge the desktop's panel
-// reserves. A second launch and the icon's menu open it at the same place as a click.
+// reserves. A second launch and the icon's menu open it at the same place as a click. It keeps
+// its edge at the icon while its height changes, and is no taller than the area around the icon.
 class TrayScene final : public QObject {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "tests/support/FakeUpdateNotifier.h"
 #include "tests/support/PictureReference.h"
 #include "ui/HostWidgets.h"
+#include "ui/TreeQuery.h"
 #include "views/RozivCounter.h"
 #include "views/RozivSnapshotModel.h"
 
@@ -220,6 +221,55 @@ TEST_F(MenuViewTest, EverythingInsideDefaultsToTheDetailRole) {
     RecordingViewModel model(plainState());
     const ui::Layout layout = lay(MenuView(model), keyed());
     EXPECT_EQ(layout.find(PanelPart::content)->env().font, font(KestraUI::KestraFont::detail));
+}
+
+// A screen too short for the whole panel (1366 x 768 at 1.5 leaves it 111 px short): header and
+// footer stay whole, the middle scrolls, and Tab reaches every control, each brought into sight.
+TEST_F(MenuViewTest, OnAShortScreenTheMiddleScrollsAndTabReachesEveryControl) {
+    auto state = plainState();
+    state.permission = RozivPermissionState::notAsked; // the notice makes the panel its tallest
+    state.status = RozivPanelStatus::permission();
+    RecordingViewModel model(state);
+    auto host = window([&] { return MenuView(model); }, keyed());
+    const int tall = host->height();
+    host->resize(host->width(), tall - 111);
+    settle();
+    const QRectF shown = host->rect();
+    for (const QString& part : {PanelPart::onOff, PanelPart::preferences, PanelPart::guide,
+                                PanelPart::quit, PanelPart::header, PanelPart::footer}) {
+        SCOPED_TRACE(part.toStdString());
+        EXPECT_TRUE(shown.contains(frame(*host, part)));
+    }
+    const QRectF middle = frame(*host, PanelPart::middle);
+    EXPECT_LT(middle.height(), frame(*host, PanelPart::content).height());
+
+    // One round of Tab: every control takes the focus where it can be seen.
+    QStringList reached;
+    key(*host, Qt::Key_Tab);
+    settle();
+    const QString first = host->focusedIdentity();
+    ASSERT_FALSE(first.isEmpty());
+    do {
+        const QString focused = host->focusedIdentity();
+        reached << focused;
+        const ui::Element* element = ui::findIdentity(host->layout()->root(), focused);
+        ASSERT_NE(element, nullptr);
+        const QRectF area = ui::isWithin(focused, host->layout()->find(PanelPart::middle)->identity)
+                                ? middle
+                                : shown;
+        EXPECT_TRUE(area.contains(element->frame)) << focused.toStdString() << " out of sight";
+        key(*host, Qt::Key_Tab);
+        settle();
+    } while (host->focusedIdentity() != first && reached.size() < 40);
+    const auto reachedPart = [&](const QString& part) {
+        const QString identity = host->layout()->find(part)->identity;
+        return std::any_of(reached.begin(), reached.end(), [&](const QString& focused) {
+            return focused == identity || ui::isWithin(focused, identity);
+        });
+    };
+    for (const QString& part : {PanelPart::onOff, PanelPart::preferences, PanelPart::guide,
+                                PanelPart::quit, PanelPart::content})
+        EXPECT_TRUE(reachedPart(part)) << part.toStdString();
 }
 
 TEST_F(MenuViewTest, ShowsNothingOnceItsModelIsGone) {
