@@ -1,6 +1,8 @@
 #include "platform/desktop/DecorationPalette.h"
 
 #include <QGuiApplication>
+#include <QList>
+#include <QMargins>
 #include <QWindow>
 #include <optional>
 
@@ -52,18 +54,28 @@ void followDecorations(DesktopScheme scheme, QStringView platformName) {
         remakeFrames();
 }
 
-void remakeFrames() {
+bool framedByQt(const QWindow& window) {
+    const Qt::WindowType type = window.type();
+    // Qt knows the margins of the frames it draws; where the compositor draws them (KWin and
+    // sway agree on the server's side) it knows none.
+    return window.isVisible() && !(window.flags() & Qt::FramelessWindowHint) &&
+           (type == Qt::Window || type == Qt::Dialog) && !window.frameMargins().isNull();
+}
+
+QList<QWindow*> remakeFrames() {
+    QList<QWindow*> remade;
     // Qt's frame takes its colours from the palette once, when it is made: the frames on screen
     // are made again, by taking each away and back within one turn (nothing is drawn between).
+    // A frame the compositor draws is left alone: Qt would draw one of its own under it.
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        const Qt::WindowFlags flags = window->flags();
-        const Qt::WindowType type = window->type();
-        if (!window->isVisible() || (flags & Qt::FramelessWindowHint) ||
-            (type != Qt::Window && type != Qt::Dialog))
+        if (!framedByQt(*window))
             continue;
+        const Qt::WindowFlags flags = window->flags();
         window->setFlags(flags | Qt::FramelessWindowHint);
         window->setFlags(flags);
+        remade.append(window);
     }
+    return remade;
 }
 
 QPalette desktopPalette() {

@@ -5,6 +5,7 @@
 
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QWindow>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
@@ -80,6 +81,37 @@ TEST(DesktopFontTest, OnlyASizeTheDesktopSetCounts) {
     EXPECT_EQ(DewlightPlatform::desktopFontPointSize(pixels), std::nullopt);
     EXPECT_EQ(DewlightPlatform::desktopFontPointSize(QFont(QStringLiteral("Sans Serif"), 9)),
               std::nullopt); // Qt's own stand-in
+}
+
+// A change of scheme makes Qt's own frames again, and only those: a window the compositor frames
+// (KWin, sway) would get Qt's title bar under the compositor's. On Wayland Qt knows the margins
+// of its own frames only; here a window shown full screen is one whose margins Qt knows none of.
+TEST(DecorationPaletteTest, OnlyTheFramesQtDrawsAreMadeAgain) {
+    QWindow framed;
+    QWindow dialog;
+    dialog.setFlags(Qt::Dialog);
+    QWindow serverFramed;
+    QWindow frameless;
+    frameless.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    QWindow tool;
+    tool.setFlags(Qt::Tool);
+    QWindow hidden;
+    for (QWindow* window : {&framed, &dialog, &serverFramed, &frameless, &tool, &hidden})
+        window->resize(200, 100);
+    for (QWindow* window : {&framed, &dialog, &frameless, &tool})
+        window->show();
+    serverFramed.showFullScreen();
+    hidden.create();
+    ASSERT_FALSE(framed.frameMargins().isNull());
+    ASSERT_TRUE(serverFramed.frameMargins().isNull());
+
+    const QList<QWindow*> remade = DewlightPlatform::remakeFrames();
+    EXPECT_TRUE(remade.contains(&framed));
+    EXPECT_TRUE(remade.contains(&dialog));
+    for (QWindow* window : {&serverFramed, &frameless, &tool, &hidden})
+        EXPECT_FALSE(remade.contains(window)) << window->flags();
+    EXPECT_EQ(serverFramed.flags(), Qt::Window);
+    EXPECT_FALSE(framed.frameMargins().isNull()) << "remade with its frame";
 }
 
 // Last in this file: the frame's roles stay on the application palette once set.
