@@ -37,9 +37,9 @@ std::optional<std::string> variable(const char* name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// Zones by the names they were asked for. ICU reads a zone's rules from its data on every
-// lookup, and a drink's calendars ask for the same few zones again and again; the database
-// holds a few hundred, so the map stays small.
+// Zones by the folder and the names they were asked for. Reading a zone means reading its file,
+// and a drink's calendars ask for the same few zones again and again; the database holds a few
+// hundred, so the map stays small.
 struct KnownZones {
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<const icu::TimeZone>, std::less<>> byName;
@@ -47,15 +47,15 @@ struct KnownZones {
 
 std::unique_ptr<icu::TimeZone> knownTimeZone(std::string_view id) {
     static KnownZones known;
+    const auto folder = zoneFolder();
+    const std::string key = folder.string() + '\n' + std::string(id);
     const std::lock_guard lock(known.mutex);
-    if (const auto found = known.byName.find(id); found != known.byName.end())
+    if (const auto found = known.byName.find(key); found != known.byName.end())
         return std::unique_ptr<icu::TimeZone>(found->second->clone());
-    const auto name = icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), int32_t(id.size())));
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
-    icu::UnicodeString resolved;
-    if (!zone || zone->getID(resolved) == icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID))
+    auto zone = databaseTimeZone(id, folder);
+    if (!zone)
         throw UnknownTimeZone(id);
-    known.byName.emplace(std::string(id), std::unique_ptr<const icu::TimeZone>(zone->clone()));
+    known.byName.emplace(key, std::unique_ptr<const icu::TimeZone>(zone->clone()));
     return zone;
 }
 

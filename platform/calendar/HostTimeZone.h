@@ -18,18 +18,22 @@ struct ZoneFiles {
     std::filesystem::path localtime = "/etc/localtime";
 };
 
-// The zone that the C library follows for a value of TZ (none: TZ unset), as far as ICU can hold
-// it: a zone file named by path or relative to the folder, a name of the tz database, or a POSIX
-// rule ("<+0536>-5:36", "CET-1CEST,M3.5.0,M10.5.0/3"). A value that none of these can represent
-// is logged once and gives the machine's own zone. Never null.
+// The zone that the C library follows for a value of TZ (none: TZ unset), read from the same
+// files: a zone file named by path or relative to the folder, else a POSIX rule
+// ("<+0536>-5:36", "CET-1CEST,M3.5.0,M10.5.0/3"); without TZ, the machine's zone file (UTC when
+// there is none). A value that neither reading understands is logged once, naming the zone used
+// in its place: the machine's own. Never null. A zone of the database is named by its name
+// there ("Europe/Berlin"), a zone file elsewhere by its path, a rule by its text.
 std::unique_ptr<icu::TimeZone> hostTimeZone(std::optional<std::string_view> tz,
                                             const ZoneFiles& files = {});
 // The same for this process's TZ and TZDIR.
 std::unique_ptr<icu::TimeZone> hostTimeZone();
 
-// A zone with the fixed offset or the yearly daylight-saving rule of a POSIX TZ rule, named by the
-// rule; null for text that is not such a rule or for a rule ICU cannot hold (a day counted with
-// the leap day after February, a change outside its day's 24 hours).
-std::unique_ptr<icu::TimeZone> posixTimeZone(std::string_view rule);
+// The zone of a name of the time-zone database in `folder` ("Europe/Berlin"), so named; null for
+// a name the folder holds no zone file for, or one that leads out of the folder.
+std::unique_ptr<icu::TimeZone> databaseTimeZone(std::string_view name,
+                                                const std::filesystem::path& folder);
+// The folder of the system's time-zone database: $TZDIR, else /usr/share/zoneinfo.
+std::filesystem::path zoneFolder();
 
 } // namespace DewlightPlatform

@@ -1,6 +1,7 @@
 #include "platform/calendar/HostTimeZone.h"
 
 #include "platform/calendar/Calendar.h"
+#include "tests/support/SystemZones.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +19,13 @@ namespace {
 constexpr int32_t hour = 3'600'000;
 constexpr int32_t minute = 60'000;
 
-// A zone file as far as the reader looks: the version-2 header and the closing POSIX rule.
-void writeZoneFile(const fs::path& file, std::string_view rule) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << "TZif2" << std::string(39, '\0') << '\n'
-                                          << rule << '\n';
+// A zone file of one fixed offset, as zic writes it.
+void writeZoneFile(const fs::path& file, int32_t seconds) {
+    const std::string name = seconds % 3600 == 0 ? "<+0" + std::to_string(seconds / 3600) + ">"
+                                                 : "<+" + std::to_string(seconds) + ">";
+    const std::string posix = std::to_string(-seconds / 3600) +
+                              (seconds % 3600 ? ":" + std::to_string(seconds % 3600 / 60) : "");
+    DewlightTesting::writeZoneFile(file, {}, {{seconds, false, "X"}}, name + posix);
 }
 
 class HostTimeZone : public ::testing::Test {
@@ -35,8 +38,8 @@ protected:
         fs::remove_all(root_);
         files_.folder = root_ / "zoneinfo";
         files_.localtime = root_ / "localtime";
-        writeZoneFile(files_.localtime, "<+03>-3");
-        writeZoneFile(root_ / "zones 2024" / "India", "IST-5:30");
+        writeZoneFile(files_.localtime, 3 * 3600);
+        writeZoneFile(root_ / "zones 2024" / "India", 5 * 3600 + 30 * 60);
         fs::create_directories(files_.folder);
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -57,7 +60,7 @@ TEST_F(HostTimeZone, FollowsTzAsTheCLibraryDoesAndFallsBackToTheMachinesZone) {
         {"CET-1CEST,M3.5.0,M10.5.0/3", 1 * hour, true},  // a POSIX rule with its dates
         {"EST5EDT", -5 * hour, true},                    // a POSIX rule with default dates
         {pathWithDigits, 5 * hour + 30 * minute, false}, // a zone file whose path has digits
-        {"Europe/Paris", 1 * hour, true},                // a database name the folder lacks
+        {"Europe/Paris", 3 * hour, false},               // a name the folder lacks: unusable
         {"", 0, false},                                  // set but empty: UTC
         {"not a zone, surely", 3 * hour, false},         // unusable: the machine's zone
     };
@@ -85,7 +88,7 @@ TEST_F(HostTimeZone, TheHostCalendarFollowsTzAndReportedChanges) {
     const fs::path file = root_ / "zones 2024" / "India";
     ::setenv("TZ", (":" + file.string()).c_str(), 1);
     EXPECT_EQ(offset(), 5 * hour + 30 * minute);
-    writeZoneFile(file, "<+03>-3");
+    writeZoneFile(file, 3 * 3600);
     Calendar::hostZoneChanged();
     EXPECT_EQ(offset(), 3 * hour);
     ::setenv("TZ", "<+0536>-5:36", 1);
