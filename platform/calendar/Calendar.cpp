@@ -263,9 +263,8 @@ std::optional<Date> Calendar::dateByAddingDays(int days, Date date) const {
 
 const Calendar& Calendar::utcCalendar() const {
     if (!utc_) {
-        std::unique_ptr<icu::Calendar> copy(calendar_->clone());
-        copy->adoptTimeZone(knownTimeZone("UTC").release());
-        utc_.reset(new Calendar(std::move(copy)));
+        // Made anew rather than copied: a copy would copy this calendar's zone only to drop it.
+        utc_.reset(new Calendar(makeGregorian(knownTimeZone("UTC"))));
     }
     return *utc_;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <unicode/dtrule.h>
@@ -55,8 +56,8 @@ struct RuleDate {
 };
 
 struct PosixRule {
-    int standard = 0;             // seconds east of UTC
-    std::optional<int> daylight;  // seconds east of UTC, when the rule has a daylight time
+    int standard = 0;            // seconds east of UTC
+    std::optional<int> daylight; // seconds east of UTC, when the rule has a daylight time
     RuleDate start{RuleDate::Form::weekday, 3, 2, 0}; // the C library's dates when none are given
     RuleDate end{RuleDate::Form::weekday, 11, 1, 0};
 
@@ -271,8 +272,8 @@ Offset offsetAt(const PosixRule& rule, std::int64_t at) {
     const int year = yearOf(at);
     // The rule's dates may lie up to a week outside their year.
     const auto changes = changesOf(rule, year - 1, year + 1);
-    Offset offset = changes.back().to == rule.standardOffset() ? rule.daylightOffset()
-                                                               : rule.standardOffset();
+    Offset offset =
+        changes.back().to == rule.standardOffset() ? rule.daylightOffset() : rule.standardOffset();
     for (const Change& change : changes)
         if (change.at <= at)
             offset = change.to;
@@ -379,17 +380,15 @@ std::unique_ptr<icu::TimeZone> makeZone(std::string_view id, Offset initial,
     UErrorCode status = U_ZERO_ERROR;
     int index = 1;
     for (const auto& [offset, times] : groups)
-        zone->addTransitionRule(new icu::TimeArrayTimeZoneRule(ruleName(index++), offset.raw,
-                                                               offset.dst, times.data(),
-                                                               int32_t(times.size()),
-                                                               icu::DateTimeRule::UTC_TIME),
-                                status);
+        zone->addTransitionRule(
+            new icu::TimeArrayTimeZoneRule(ruleName(index++), offset.raw, offset.dst, times.data(),
+                                           int32_t(times.size()), icu::DateTimeRule::UTC_TIME),
+            status);
     if (rule) {
         const Offset daylight = rule->daylightOffset();
         const Offset standard = rule->standardOffset();
         zone->addTransitionRule(new icu::AnnualTimeZoneRule(ruleName(index++), daylight.raw,
-                                                            daylight.dst, start.release(),
-                                                            ruleYear,
+                                                            daylight.dst, start.release(), ruleYear,
                                                             icu::AnnualTimeZoneRule::MAX_YEAR),
                                 status);
         zone->addTransitionRule(new icu::AnnualTimeZoneRule(ruleName(index++), standard.raw,
@@ -468,9 +467,8 @@ std::optional<ZoneFile> readZoneFile(std::string_view data) {
     std::size_t timeWidth = 4;
     if (version != 0) {
         // The 32-bit part comes first; the 64-bit part after it says the same and more.
-        const std::size_t skipped = counts->changes * 5 + counts->types * 6 +
-                                    counts->characters + counts->leaps * 8 +
-                                    counts->standardWall + counts->utLocal;
+        const std::size_t skipped = counts->changes * 5 + counts->types * 6 + counts->characters +
+                                    counts->leaps * 8 + counts->standardWall + counts->utLocal;
         if (!bytes.has(skipped))
             return std::nullopt;
         bytes.skip(skipped);
@@ -516,6 +514,30 @@ std::optional<ZoneFile> readZoneFile(std::string_view data) {
     return zone;
 }
 
+// Drops the last changes that the rule makes by itself, which zone files list up to 2037: ICU
+// repeats the rule from the last change kept, and each copy of a zone (every calendar copy)
+// rebuilds its list of changes in time that grows with the square of their number.
+void leaveToTheRule(std::vector<Change>& changes, const PosixRule& rule) {
+    std::map<std::int64_t, Offset> byRule;
+    for (const Change& change :
+         changesOf(rule, yearOf(changes.front().at) - 1, yearOf(changes.back().at) + 1))
+        byRule[change.at] = change.to;
+    std::size_t kept = changes.size();
+    while (kept >= 2) {
+        const Change& change = changes[kept - 1];
+        const auto made = byRule.find(change.at);
+        // The rule makes this change, and none between the one before and this.
+        if (made == byRule.end() || !(made->second == change.to) ||
+            byRule.upper_bound(changes[kept - 2].at) != made)
+            break;
+        --kept;
+    }
+    // From the last change kept on, the rule must give its offset.
+    while (kept < changes.size() && !(offsetAt(rule, changes[kept - 1].at) == changes[kept - 1].to))
+        ++kept;
+    changes.resize(kept);
+}
+
 std::unique_ptr<icu::TimeZone> zoneOfFile(std::string_view id, const ZoneFile& file) {
     // Before the first change, and without changes, the C library takes the first standard
     // time of the file (the first type when all are daylight time).
@@ -551,9 +573,16 @@ std::unique_ptr<icu::TimeZone> zoneOfFile(std::string_view id, const ZoneFile& f
         return makeZone(id, initial, std::move(changes), nullptr, 0);
     }
     changes.back().to = offsetAt(*rule, changes.back().at);
-    // From the year before: a date may be moved across the new year.
-    const int year = yearOf(changes.back().at) - 1;
-    return makeZone(id, initial, std::move(changes), &*rule, year);
+    if (icuDate(rule->start) && icuDate(rule->end))
+        leaveToTheRule(changes, *rule);
+    // The rule's changes of the last change's year and the next are written out: ICU would
+    // also apply a yearly rule before the last change of its first year. Its dates may be moved
+    // across the new year by up to a week, so the years after lie wholly past the last change.
+    const int year = yearOf(changes.back().at);
+    for (const Change& change : changesOf(*rule, year - 1, year + 1))
+        if (change.at > changes.back().at)
+            changes.push_back(change);
+    return makeZone(id, initial, std::move(changes), &*rule, year + 2);
 }
 
 } // namespace

@@ -19,8 +19,7 @@ namespace DewlightPlatform {
 // The zone of a zone file, named `id`; null when the file cannot be read or is no zone file.
 // Before its first change the file's first standard time holds, and after its last change its
 // closing rule, as in the C library.
-std::unique_ptr<icu::TimeZone> zoneFromFile(const std::filesystem::path& file,
-                                            std::string_view id);
+std::unique_ptr<icu::TimeZone> zoneFromFile(const std::filesystem::path& file, std::string_view id);
 
 // A zone with the fixed offset or the yearly daylight-saving rule of a POSIX TZ rule, named by
 // the rule ("<+0536>-5:36", "CET-1CEST,M3.5.0,M10.5.0/3", "IST-2IDT,M3.4.4/26,M10.5.0");

@@ -41,8 +41,8 @@ inline void writeZoneFile(const std::filesystem::path& file,
                             std::size_t characters) {
         out += "TZif2";
         out.append(15, '\0');
-        for (const std::size_t count : {std::size_t(0), std::size_t(0), std::size_t(0),
-                                        changeCount, typeCount, characters})
+        for (const std::size_t count :
+             {std::size_t(0), std::size_t(0), std::size_t(0), changeCount, typeCount, characters})
             number(std::int64_t(count), 4);
     };
     // The 32-bit part, which readers of version 2 skip: one type and no change.
@@ -93,8 +93,8 @@ cLocalTimes(const std::vector<std::pair<std::string, std::string>>& variables,
             const std::time_t at = moment;
             std::tm local{};
             ::localtime_r(&at, &local);
-            times.push_back({local.tm_gmtoff, local.tm_year + 1900, local.tm_mon + 1,
-                             local.tm_mday, local.tm_hour, local.tm_min});
+            times.push_back({local.tm_gmtoff, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                             local.tm_hour, local.tm_min});
         }
         const char* bytes = reinterpret_cast<const char*>(times.data());
         std::size_t left = times.size() * sizeof(CLocalTime);

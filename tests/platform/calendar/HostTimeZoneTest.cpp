@@ -72,6 +72,18 @@ TEST_F(HostTimeZone, FollowsTzAsTheCLibraryDoesAndFallsBackToTheMachinesZone) {
     }
 }
 
+// A TZ no reading understands is told once, with the zone followed instead.
+TEST_F(HostTimeZone, AnUnreadableTzIsLoggedOnceNamingTheZoneUsed) {
+    const std::string value = "no zone " + root_.filename().string();
+    ::testing::internal::CaptureStderr();
+    hostTimeZone(value, files_);
+    hostTimeZone(value, files_);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "dewlight: TZ=" + value +
+                       " is neither a zone file nor a POSIX rule; the machine's zone, " +
+                       files_.localtime.string() + ", is used instead\n");
+}
+
 TEST_F(HostTimeZone, WithoutTzTheMachinesZoneFileHolds) {
     EXPECT_EQ(hostTimeZone(std::nullopt, files_)->getRawOffset(), 3 * hour);
     fs::remove(files_.localtime);

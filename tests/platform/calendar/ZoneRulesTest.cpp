@@ -1,7 +1,9 @@
 #include "platform/calendar/ZoneRules.h"
 
+#include "platform/calendar/HostTimeZone.h"
 #include "tests/support/SystemZones.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 using namespace DewlightPlatform;
 using DewlightTesting::cLocalTimes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -81,6 +84,23 @@ TEST(ZoneRules, EveryPosixRuleOfTzfileAgreesWithTheCLibrary) {
         ASSERT_NE(zone, nullptr);
         expectAgreement(*zone, rule, std::string_view(rule) == "EST5EDT,0/0,J365/25");
     }
+}
+
+// Greenland's rules changed in 2023, after ICU 72's; the machine's zone is a link to its file.
+TEST(ZoneRules, TheMachinesZoneLinkedToNuukFollowsItsFile) {
+    const fs::path nuuk = "/usr/share/zoneinfo/America/Nuuk";
+    if (!fs::exists(nuuk))
+        GTEST_SKIP() << "the system has no America/Nuuk";
+    const fs::path link =
+        fs::temp_directory_path() /
+        ("dewlight-localtime-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove(link);
+    fs::create_symlink(nuuk, link);
+    const auto zone = hostTimeZone(std::nullopt, {.localtime = link});
+    icu::UnicodeString id;
+    EXPECT_EQ(zone->getID(id), icu::UnicodeString(u"America/Nuuk"));
+    expectAgreement(*zone, ":" + link.string(), false);
+    fs::remove(link);
 }
 
 TEST(ZoneRules, RefusesWhatIsNoPosixRule) {
