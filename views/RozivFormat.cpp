@@ -9,6 +9,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/smpdtfmt.h>
@@ -125,23 +126,38 @@ LocaleEntry& localeEntry(const icu::Locale& locale) {
 } // namespace
 
 RozivFormat::RozivFormat(const QLocale& locale, const DewlightPlatform::Calendar& calendar)
-    : locale_(std::make_unique<icu::Locale>(icuLocale(locale))), zone_(calendar.timeZone()) {}
+    : locale_(std::make_unique<icu::Locale>(icuLocale(locale))), calendar_([&] {
+          UErrorCode status = U_ZERO_ERROR;
+          return std::make_unique<icu::GregorianCalendar>(calendar.timeZone().release(), *locale_,
+                                                          status);
+      }()) {}
 
 RozivFormat::~RozivFormat() = default;
 
 const icu::DateFormat& RozivFormat::skeletonFormat(std::shared_ptr<const icu::DateFormat>& slot,
                                                    const char* skeleton) const {
     if (!slot)
-        slot = sharedFormat(*locale_, *zone_, skeleton);
+        slot = sharedFormat(*locale_, calendar_->getTimeZone(), skeleton);
     return *slot;
 }
 
+QString RozivFormat::zoned(const icu::DateFormat& formatter, Date date) const {
+    if (!std::isfinite(date))
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    calendar_->setTime(toICU(date), status);
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    formatter.format(*calendar_, text, position);
+    return toQString(text);
+}
+
 QString RozivFormat::time(Date date) const {
-    return format(skeletonFormat(time_, "jmm"), date);
+    return zoned(skeletonFormat(time_, "jmm"), date);
 }
 
 QString RozivFormat::weekdayTime(Date date) const {
-    return format(skeletonFormat(weekdayTime_, "EEEjmm"), date);
+    return zoned(skeletonFormat(weekdayTime_, "EEEjmm"), date);
 }
 
 QString RozivFormat::clockText(std::int64_t minuteOfDay) const {

@@ -11,10 +11,10 @@
 #include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
+class Calendar;
 class Locale;
 class DateFormat;
 class DateFormatSymbols;
-class TimeZone;
 U_NAMESPACE_END
 
 namespace DewlightPlatform {
@@ -62,12 +62,15 @@ public:
 private:
     const icu::DateFormat& skeletonFormat(std::shared_ptr<const icu::DateFormat>& slot,
                                           const char* skeleton) const;
+    QString zoned(const icu::DateFormat& formatter, Date date) const;
 
     std::unique_ptr<icu::Locale> locale_;
-    std::unique_ptr<icu::TimeZone> zone_;
     mutable std::shared_ptr<const icu::DateFormat> time_;
     mutable std::shared_ptr<const icu::DateFormat> weekdayTime_;
     mutable std::shared_ptr<const icu::DateFormat> clock_;
+    // The zone's calendar, which times are formatted through: ICU's formatter would otherwise
+    // copy its own for each time, zone and all, and a zone of the system's rules is slow to copy.
+    std::unique_ptr<icu::Calendar> calendar_;
 };
 
 } // namespace DewlightViews

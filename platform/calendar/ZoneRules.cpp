@@ -22,14 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int secondsPerHour = 3600;
-constexpr std::int64_t secondsPerDay = 24 * secondsPerHour;
+constexpr std::int64_t secondsPerDay = std::int64_t{24} * secondsPerHour;
 // A rule ICU cannot repeat by itself is written out change by change from this year through
 // the last; past it the last offset holds.
 constexpr int firstRuleYear = 1900;
 constexpr int lastRuleYear = 2100;
-// Zone files open with a change at the dawn of time; ICU's calendar arithmetic has no use for
-// anything before year -10000.
-constexpr std::int64_t earliestChange = -377'705'116'800;
+// Changes before 1970, which the database itself does not claim to know for certain, are
+// folded into the offset 1970 begins with: ICU rebuilds a zone's every change whenever it copies
+// one (each formatted time, each calendar copy), and old history made that several times slower.
+constexpr std::int64_t earliestChange = 0;
 
 int floorDivide(int value, int divisor) {
     return value / divisor - (value % divisor < 0 ? 1 : 0);

@@ -18,7 +18,8 @@ namespace DewlightPlatform {
 
 // The zone of a zone file, named `id`; null when the file cannot be read or is no zone file.
 // Before its first change the file's first standard time holds, and after its last change its
-// closing rule, as in the C library.
+// closing rule, as in the C library. Changes before 1970 are not kept: the offset 1970 begins
+// with holds before it.
 std::unique_ptr<icu::TimeZone> zoneFromFile(const std::filesystem::path& file, std::string_view id);
 
 // A zone with the fixed offset or the yearly daylight-saving rule of a POSIX TZ rule, named by
