@@ -12,7 +12,7 @@ RozivReminders::RozivReminders(std::shared_ptr<DewlightPlatform::NotificationCen
       reconciler_(service_) {
     canOpenSettings_ = service_->center().hasNotificationSettings();
     service_->center().setDeliveryFailureHandler(
-        DewlightPlatform::weakly(self_.weak(), &RozivReminders::setDeliveryHeld));
+        DewlightPlatform::weakly(self_.weak(), &RozivReminders::setDeliveryHold));
     service_->center().setServiceHandler(DewlightPlatform::weakly(
         self_.weak(), [](RozivReminders& reminders, bool) { emit reminders.serviceChanged(); }));
 }
@@ -22,10 +22,10 @@ RozivReminders::~RozivReminders() = default;
 void RozivReminders::setPermission(DewlightCore::NotificationPermission permission) {
     if (permission_ == permission)
         return;
-    const bool before = schedulingFailed();
+    const auto before = this->permission();
     permission_ = permission;
-    emit permissionChanged();
-    announceSchedulingFailed(before);
+    if (this->permission() != before)
+        emit permissionChanged();
 }
 
 void RozivReminders::setPostponement(std::optional<DewlightCore::LocalPostponement> postponement) {
@@ -43,9 +43,10 @@ void RozivReminders::setConfirmedNext(std::optional<DewlightCore::Date> next) {
 }
 
 void RozivReminders::setSchedulingFailed(bool failed) {
-    const bool before = schedulingFailed();
+    if (planningFailed_ == failed)
+        return;
     planningFailed_ = failed;
-    announceSchedulingFailed(before);
+    emit schedulingFailedChanged();
 }
 
 void RozivReminders::setQuestion(Question question) {
@@ -55,15 +56,17 @@ void RozivReminders::setQuestion(Question question) {
     emit helpChanged();
 }
 
-void RozivReminders::setDeliveryHeld(bool held) {
-    const bool before = schedulingFailed();
-    deliveryHeld_ = held;
-    announceSchedulingFailed(before);
-}
-
-void RozivReminders::announceSchedulingFailed(bool before) {
-    if (schedulingFailed() != before)
-        emit schedulingFailedChanged();
+void RozivReminders::setDeliveryHold(DewlightPlatform::DeliveryHold hold) {
+    if (deliveryHold_ == hold)
+        return;
+    const auto permissionBefore = permission();
+    const auto questionBefore = question();
+    deliveryHold_ = hold;
+    if (permission() != permissionBefore)
+        emit permissionChanged();
+    if (question() != questionBefore)
+        emit helpChanged();
+    emit serviceChanged();
 }
 
 QCoro::Task<void> RozivReminders::refreshPermission() {

@@ -21,11 +21,10 @@ namespace DewlightReminders {
 //
 // Each setter announces a change through its signal only when the value really changes.
 //
-// Scheduling counts as failed while the last planning failed or while the centre holds a due
-// reminder back for want of a notification service (unless the permission is denied for that
-// very reason). The two are kept apart: a plan that succeeds
-// while a reminder is still held must not hide it, and a held reminder shown at last must not
-// hide a failed plan.
+// While the centre holds a due reminder back, the permission reads as denied, whatever was last
+// read: for want of a notification service it is the denial the panel explains, and when the
+// service that owns the name does not answer, the request reads as unanswered too. Planning then
+// stops until the reminder is shown; a failed plan is kept apart and shows once it is.
 class RozivReminders final : public QObject {
     Q_OBJECT
 public:
@@ -38,18 +37,20 @@ public:
                    ReminderService::CalendarSource calendar, QObject* parent = nullptr);
     ~RozivReminders() override;
 
-    DewlightCore::NotificationPermission permission() const { return permission_; }
+    DewlightCore::NotificationPermission permission() const {
+        return deliveryHold_ == DewlightPlatform::DeliveryHold::none
+                   ? permission_
+                   : DewlightCore::NotificationPermission::denied;
+    }
     const std::optional<DewlightCore::LocalPostponement>& postponement() const {
         return postponement_;
     }
     std::optional<DewlightCore::Date> confirmedNext() const { return confirmedNext_; }
-    // A reminder held while the permission is denied is no failure: the denial (no notification
-    // service) already says why it waits.
-    bool schedulingFailed() const {
-        return planningFailed_ ||
-               (deliveryHeld_ && permission_ != DewlightCore::NotificationPermission::denied);
+    bool schedulingFailed() const { return planningFailed_; }
+    Question question() const {
+        return deliveryHold_ == DewlightPlatform::DeliveryHold::notAnswering ? Question::unanswered
+                                                                             : question_;
     }
-    Question question() const { return question_; }
     // Whether the desktop has notification settings to open, as found when the permission was
     // last read.
     bool canOpenSettings() const { return canOpenSettings_; }
@@ -80,20 +81,19 @@ signals:
     void schedulingFailedChanged();
     // The question or the settings on offer changed.
     void helpChanged();
-    // A notification service came onto the bus or left it: the permission may have changed.
+    // A notification service came onto the bus or left it, or a due reminder is held back or
+    // shown at last: the permission may have changed, and the plan with it.
     void serviceChanged();
 
 private:
-    void setDeliveryHeld(bool held);
-    // Announces schedulingFailedChanged when the combined answer differs from `before`.
-    void announceSchedulingFailed(bool before);
+    void setDeliveryHold(DewlightPlatform::DeliveryHold hold);
 
     DewlightCore::NotificationPermission permission_ =
         DewlightCore::NotificationPermission::notDetermined;
     std::optional<DewlightCore::LocalPostponement> postponement_;
     std::optional<DewlightCore::Date> confirmedNext_;
     bool planningFailed_ = false;
-    bool deliveryHeld_ = false;
+    DewlightPlatform::DeliveryHold deliveryHold_ = DewlightPlatform::DeliveryHold::none;
     Question question_ = Question::idle;
     bool canOpenSettings_ = false;
     std::shared_ptr<ReminderService> service_;

@@ -90,11 +90,12 @@ bool noService(const QDBusMessage& reply) {
 LiveNotificationCenter::LiveNotificationCenter(QDBusConnection bus, UserDefaults& defaults,
                                                Clock& clock, std::unique_ptr<WallAlarm> alarm,
                                                NotificationSettingsLauncher settings,
-                                               std::chrono::milliseconds probeTimeout)
+                                               std::chrono::milliseconds probeTimeout,
+                                               std::chrono::milliseconds notifyTimeout)
     : bus_(std::move(bus)), defaults_(defaults), clock_(clock), alarm_(std::move(alarm)),
       scheduler_(clock, *alarm_,
                  [this](NotificationRequest request) { deliver(std::move(request)); }),
-      settings_(std::move(settings)), probeTimeout_(probeTimeout) {
+      settings_(std::move(settings)), probeTimeout_(probeTimeout), notifyTimeout_(notifyTimeout) {
     if (!bus_.isConnected()) {
         qCWarning(systemLog, "no session bus: reminders cannot be shown");
         return;
@@ -225,6 +226,8 @@ QCoro::Task<bool> LiveNotificationCenter::requestAlertAuthorization() {
     unansweredOwner_.reset();
     if (reply.type() == QDBusMessage::ReplyMessage) {
         defaults_.setText(authorizationKey, authorizedRecord);
+        // The user asked again: reminders the service did not answer are put to it again.
+        showHeld();
         co_return true;
     }
     // Only an absent server is a refusal. One that owns the name but is too busy to answer (or
@@ -401,10 +404,23 @@ QCoro::Task<void> LiveNotificationCenter::show(std::uint64_t serial, uint replac
     auto notify = notificationsCall(QStringLiteral("Notify"));
     notify << applicationName << replacesId << applicationIcon << fromUtf8(request.title)
            << (capable.bodyMarkup ? escapeMarkup(body) : body) << actions << hints << neverExpires;
-    const QDBusPendingCall call = bus_.asyncCall(notify);
-    const QDBusMessage reply = co_await call;
-    if (alive.expired()) {
-        co_return;
+    const CancelToken stopping = stopping_;
+    Clock& clock = clock_;
+    QDBusMessage reply;
+    for (double pause = 0.25;; pause = std::min(2 * pause, 2.0)) {
+        const QDBusPendingCall call =
+            bus_.asyncCall(notify, static_cast<int>(notifyTimeout_.count()));
+        reply = co_await call;
+        if (alive.expired()) {
+            co_return;
+        }
+        if (!mayStillBeSettling(reply) || !findDelivered(serial)) {
+            break;
+        }
+        QCoro::Task<bool> pausing = clock.sleep(pause, stopping);
+        if (!co_await pausing || alive.expired()) {
+            co_return;
+        }
     }
     Delivered* shown = findDelivered(serial);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -412,11 +428,22 @@ QCoro::Task<void> LiveNotificationCenter::show(std::uint64_t serial, uint replac
             co_return;
         }
         shown->sending = false;
-        if (noService(reply)) {
-            if (!shown->held) {
+        const QDBusError::ErrorType error = QDBusError(reply).type();
+        const bool silent = error == QDBusError::NoReply || error == QDBusError::Timeout ||
+                            error == QDBusError::TimedOut;
+        if (noService(reply) || silent) {
+            const DeliveryHold hold = silent ? DeliveryHold::notAnswering : DeliveryHold::noService;
+            if (shown->held != hold && silent) {
+                qCWarning(systemLog, "the notification service did not answer: a reminder waits "
+                                     "until a service does");
+            } else if (shown->held != hold) {
                 qCWarning(systemLog, "no notification service: a reminder waits until one is back");
             }
-            shown->held = true;
+            shown->held = hold;
+            // Nobody can show it: the authorization goes with the service, as when it leaves.
+            if (!silent && defaults_.text(authorizationKey) == authorizedRecord) {
+                defaults_.setText(authorizationKey, deniedRecord);
+            }
             reportDelivery();
             // A service that came while this Notify was on its way found nothing held yet.
             if (ownerGeneration != ownerGeneration_) {
@@ -438,15 +465,15 @@ QCoro::Task<void> LiveNotificationCenter::show(std::uint64_t serial, uint replac
     }
     shown->serverId = serverId;
     shown->sending = false;
-    if (shown->held) {
-        shown->held = false;
+    if (shown->held != DeliveryHold::none) {
+        shown->held = DeliveryHold::none;
         reportDelivery();
     }
 }
 
 void LiveNotificationCenter::showHeld() {
     std::erase_if(delivered_, [&](const Delivered& entry) {
-        if (!entry.held || entry.sending || isOnItsDay(entry.request)) {
+        if (entry.held == DeliveryHold::none || entry.sending || isOnItsDay(entry.request)) {
             return false;
         }
         qCInfo(systemLog, "a reminder held for want of a notification service was dropped: "
@@ -456,7 +483,7 @@ void LiveNotificationCenter::showHeld() {
     // Serials, not entries: a show may change the list before it first waits.
     std::vector<std::uint64_t> serials;
     for (auto& entry : delivered_) {
-        if (entry.held && !entry.sending) {
+        if (entry.held != DeliveryHold::none && !entry.sending) {
             entry.sending = true;
             serials.push_back(entry.serial);
         }
@@ -491,15 +518,21 @@ void LiveNotificationCenter::reportDelivery() {
     // centre, and several changes in one turn make one report.
     DewlightPlatform::postToNextTurn(this, [this] {
         reportPosted_ = false;
-        const bool held = std::any_of(delivered_.begin(), delivered_.end(),
-                                      [](const Delivered& entry) { return entry.held; });
-        if (held == reportedHeld_) {
+        // No service at all says more than one that does not answer.
+        DeliveryHold hold = DeliveryHold::none;
+        for (const Delivered& entry : delivered_) {
+            if (entry.held == DeliveryHold::noService ||
+                (entry.held == DeliveryHold::notAnswering && hold == DeliveryHold::none)) {
+                hold = entry.held;
+            }
+        }
+        if (hold == reportedHold_) {
             return;
         }
-        reportedHeld_ = held;
+        reportedHold_ = hold;
         if (deliveryFailureHandler_) {
             const DeliveryFailureHandler handler = deliveryFailureHandler_;
-            handler(held);
+            handler(hold);
         }
     });
 }

@@ -39,7 +39,9 @@ namespace DewlightPlatform {
 //
 // A request that falls due while no service is on the bus is held, not lost: it is shown as soon
 // as a service owns the name again, unless its day (in its trigger's time zone) is over by then.
-// The delivery failure handler hears while any is held.
+// So is one that the service owning the name did not answer (a frozen daemon): it is sent again
+// when a service answers again, to another that takes the name or to this one when the user
+// asks for notifications again. The delivery failure handler hears while any is held, and why.
 class LiveNotificationCenter final : public QObject, public NotificationCenter {
     Q_OBJECT
 public:
@@ -52,7 +54,8 @@ public:
     // the run's clock and a ClockWallAlarm over it.
     LiveNotificationCenter(QDBusConnection bus, UserDefaults& defaults, Clock& clock,
                            std::unique_ptr<WallAlarm> alarm, NotificationSettingsLauncher settings,
-                           std::chrono::milliseconds probeTimeout = std::chrono::seconds(3));
+                           std::chrono::milliseconds probeTimeout = std::chrono::seconds(3),
+                           std::chrono::milliseconds notifyTimeout = std::chrono::seconds(25));
     ~LiveNotificationCenter() override;
 
     void setCategories(std::vector<NotificationCategory> categories) override;
@@ -81,9 +84,9 @@ private:
     struct Delivered {
         std::uint64_t serial = 0;
         NotificationRequest request;
-        std::optional<uint> serverId; // absent until the service has shown it
-        bool sending = true;          // a Notify is on its way
-        bool held = false;            // no service could show it: waits for one
+        std::optional<uint> serverId;           // absent until the service has shown it
+        bool sending = true;                    // a Notify is on its way
+        DeliveryHold held = DeliveryHold::none; // why it waits to be shown again
     };
     struct Capabilities {
         bool actions = true;
@@ -107,7 +110,7 @@ private:
     void showHeld();
     // Whether the wall clock still reads the request's day, in its trigger's time zone.
     bool isOnItsDay(const NotificationRequest& request) const;
-    // Tells the delivery failure handler, on a later turn, when being held changed.
+    // Tells the delivery failure handler, on a later turn, when being held or why changed.
     void reportDelivery();
 
     QDBusConnection bus_;
@@ -117,12 +120,13 @@ private:
     NotificationScheduler scheduler_;
     NotificationSettingsLauncher settings_;
     std::chrono::milliseconds probeTimeout_;
+    std::chrono::milliseconds notifyTimeout_;
     QDBusServiceWatcher* watcher_ = nullptr;
     std::vector<NotificationCategory> categories_;
     ResponseHandler handler_;
     DeliveryFailureHandler deliveryFailureHandler_;
     ServiceHandler serviceHandler_;
-    bool reportedHeld_ = false;
+    DeliveryHold reportedHold_ = DeliveryHold::none;
     bool reportPosted_ = false;
     std::vector<Delivered> delivered_;
     std::uint64_t nextSerial_ = 1;

@@ -141,9 +141,9 @@ void LocalNotificationCenter::failNextAdd(NotificationFailure failure) {
     addFailures_.push_back(failure);
 }
 
-void LocalNotificationCenter::reportDeliveryHeld(bool held) {
+void LocalNotificationCenter::reportDeliveryHold(DeliveryHold hold) {
     if (deliveryFailureHandler_) {
-        deliveryFailureHandler_(held);
+        deliveryFailureHandler_(hold);
     }
 }
 

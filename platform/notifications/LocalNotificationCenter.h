@@ -56,9 +56,9 @@ public:
     void failAddsOf(std::string identifier) { refused_.insert(std::move(identifier)); }
     void clearFailures();
     void setSettingsAvailable(bool available) { settingsAvailable_ = available; }
-    // Reports due reminders held back for want of a service (or no longer held) to the delivery
-    // failure handler at once, as the live centre does on a later turn.
-    void reportDeliveryHeld(bool held);
+    // Reports due reminders held back (or no longer held) to the delivery failure handler at
+    // once, as the live centre does on a later turn.
+    void reportDeliveryHold(DeliveryHold hold);
     // Reports that a notification service came or left to the service handler at once, as the
     // live centre does on a later turn.
     void reportService(bool present) {

@@ -24,6 +24,18 @@ enum class NotificationAuthorizationStatus : int {
     ephemeral = 4,
 };
 
+// Why due requests wait in the centre instead of being on screen.
+enum class DeliveryHold {
+    // None waits.
+    none,
+    // No notification service is on the bus, nor could one be started: they are shown as soon
+    // as one takes the name.
+    noService,
+    // A service owns the name but did not answer when asked to show one: they are shown when a
+    // service answers again (another that takes the name, or this one asked again).
+    notAnswering,
+};
+
 // The desktop's notification centre as the application uses it: requests wait in the centre
 // until their calendar trigger fires, then they are delivered (shown) until removed or closed.
 // All calls run on the main thread. Asynchronous calls resume their caller on the main thread.
@@ -32,10 +44,9 @@ public:
     // Receives the user's answer to a delivered notification. The answer counts as handled once
     // the returned task ends.
     using ResponseHandler = std::function<QCoro::Task<void>(NotificationResponse)>;
-    // Told whether due reminders are held back: true once a due request could not be shown for
-    // want of a notification service, false once none is held any more. Called on a later turn,
-    // only when the answer changes.
-    using DeliveryFailureHandler = std::function<void(bool held)>;
+    // Told whether due reminders are held back, and why (see DeliveryHold). Called on a later
+    // turn, only when the answer changes.
+    using DeliveryFailureHandler = std::function<void(DeliveryHold hold)>;
     // Told, on a later turn, that a notification service came onto the bus (true) or left it.
     using ServiceHandler = std::function<void(bool present)>;
 

@@ -152,20 +152,45 @@ TEST(AppModelPlanning, AFailedPostShowsAsAFailureAndTheTimerIsStillArmed) {
     EXPECT_EQ(harness.clock.pendingSleeps(), 1u);
 }
 
-TEST(AppModelPlanning, AReminderHeldForWantOfAServiceShowsUntilItIsShown) {
-    ModelHarness harness;
-    auto& model = harness.start();
-    harness.advanceTo(monday + 10 * hour);
-    ASSERT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 11 * hour));
+// A due reminder held back tells why on the panel at once, in the words the app has for the
+// service's case, never as reminders that could not be prepared (a button that cannot help);
+// planning waits, and starts again by itself once the reminder is shown.
+TEST(AppModelPlanning, AHeldReminderTellsTheServicesCaseUntilItIsShown) {
+    using DewlightPlatform::DeliveryHold;
+    using DewlightViews::RozivPermissionQuestion;
+    // The notice follows from the permission and the question: "No notification service", or
+    // "The notification service is not answering".
+    struct Case {
+        DeliveryHold hold;
+        RozivPermissionQuestion question;
+    };
+    const Case cases[] = {
+        {DeliveryHold::noService, RozivPermissionQuestion::idle},
+        {DeliveryHold::notAnswering, RozivPermissionQuestion::unanswered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hold == DeliveryHold::noService ? "no service" : "not answering");
+        ModelHarness harness;
+        auto& model = harness.start();
+        harness.advanceTo(monday + 10 * hour);
+        ASSERT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 11 * hour));
 
-    harness.center->reportDeliveryHeld(true);
-    EXPECT_EQ(model.panel().status, RozivPanelStatus::failed()) << "without waiting for a plan";
-    // The hour's boundary plans again, and posting to the centre succeeds with no service.
-    harness.advanceTo(monday + 11 * hour + 1);
-    EXPECT_EQ(model.panel().status, RozivPanelStatus::failed());
+        harness.center->reportDeliveryHold(c.hold);
+        EXPECT_EQ(model.panel().status, RozivPanelStatus::permission())
+            << "without waiting for a plan";
+        harness.settle();
+        EXPECT_EQ(model.panel().status, RozivPanelStatus::permission());
+        EXPECT_EQ(model.panel().permission, DewlightViews::RozivPermissionState::denied);
+        EXPECT_EQ(model.panel().permissionHelp.question, c.question);
+        EXPECT_EQ(model.panel().problem, std::nullopt);
+        EXPECT_TRUE(harness.center->pending().empty());
 
-    harness.center->reportDeliveryHeld(false);
-    EXPECT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 12 * hour));
+        harness.center->reportDeliveryHold(DeliveryHold::none);
+        harness.settle();
+        EXPECT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 11 * hour));
+        EXPECT_EQ(model.panel().permissionHelp.question, RozivPermissionQuestion::idle);
+        EXPECT_FALSE(harness.center->pending().empty());
+    }
 }
 
 // The notification service leaves after the permission was given: the panel says that no
@@ -180,7 +205,7 @@ TEST(AppModelPlanning, AServiceThatLeavesAndComesBackIsFollowed) {
 
     harness.center->setAuthorizationStatus(NotificationAuthorizationStatus::denied);
     harness.center->reportService(false);
-    harness.center->reportDeliveryHeld(true);
+    harness.center->reportDeliveryHold(DewlightPlatform::DeliveryHold::noService);
     harness.settle();
     EXPECT_EQ(model.panel().permission, DewlightViews::RozivPermissionState::denied);
     EXPECT_EQ(model.panel().status, RozivPanelStatus::permission());
@@ -188,7 +213,7 @@ TEST(AppModelPlanning, AServiceThatLeavesAndComesBackIsFollowed) {
 
     harness.center->setAuthorizationStatus(NotificationAuthorizationStatus::authorized);
     harness.center->reportService(true);
-    harness.center->reportDeliveryHeld(false);
+    harness.center->reportDeliveryHold(DewlightPlatform::DeliveryHold::none);
     harness.settle();
     EXPECT_EQ(model.panel().status, RozivPanelStatus::scheduled(monday + 11 * hour));
     EXPECT_FALSE(harness.center->pending().empty());

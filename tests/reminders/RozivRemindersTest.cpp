@@ -104,40 +104,60 @@ TEST(RozivReminders, AnnouncesOnlyRealChanges) {
     EXPECT_TRUE(reminders->schedulingFailed());
 }
 
-// A reminder the centre holds for want of a notification service shows as a scheduling failure
-// until it is shown, whatever planning reports meanwhile: planning only posts to the centre,
-// which succeeds with no service on the bus.
-TEST(RozivReminders, AHeldReminderShowsAsFailedUntilItIsShown) {
+// A reminder the centre holds back reads as a denial (no service), or as a request left
+// unanswered (a service that does not answer), until it is shown, whatever the permission last
+// read; never as a failed plan, which is kept apart and still shows once the reminder is shown.
+TEST(RozivReminders, AHeldReminderReadsAsTheServicesCaseUntilItIsShown) {
+    using DewlightPlatform::DeliveryHold;
+    using Question = RozivReminders::Question;
     RemindersFixture f;
     auto reminders = f.make();
+    reminders->setPermission(NotificationPermission::authorized);
     Announcements heard(*reminders);
+    int serviceChanges = 0;
+    QObject::connect(reminders.get(), &RozivReminders::serviceChanged, [&] { ++serviceChanges; });
 
     struct Step {
         const char* what;
         std::function<void()> act;
+        NotificationPermission permission;
+        Question question;
         bool failed;
-        int announcements;
+        int serviceChanges; // so far: each tells the model to read and plan again
     };
+    const auto denied = NotificationPermission::denied;
+    const auto authorized = NotificationPermission::authorized;
     const Step steps[] = {
-        {"the service went away", [&] { f.center->reportDeliveryHeld(true); }, true, 1},
-        {"a plan succeeds meanwhile", [&] { reminders->setSchedulingFailed(false); }, true, 1},
-        {"the service is back", [&] { f.center->reportDeliveryHeld(false); }, false, 2},
-        {"a plan fails", [&] { reminders->setSchedulingFailed(true); }, true, 3},
-        {"a reminder is held as well", [&] { f.center->reportDeliveryHeld(true); }, true, 3},
-        {"it is shown, the plan still failed", [&] { f.center->reportDeliveryHeld(false); }, true,
-         3},
-        {"the next plan succeeds", [&] { reminders->setSchedulingFailed(false); }, false, 4},
+        {"no service to show one", [&] { f.center->reportDeliveryHold(DeliveryHold::noService); },
+         denied, Question::idle, false, 1},
+        {"the permission read meanwhile",
+         [&] { reminders->setPermission(NotificationPermission::authorized); }, denied,
+         Question::idle, false, 1},
+        {"shown at last", [&] { f.center->reportDeliveryHold(DeliveryHold::none); }, authorized,
+         Question::idle, false, 2},
+        {"a plan fails", [&] { reminders->setSchedulingFailed(true); }, authorized, Question::idle,
+         true, 2},
+        {"the service does not answer",
+         [&] { f.center->reportDeliveryHold(DeliveryHold::notAnswering); }, denied,
+         Question::unanswered, true, 3},
+        {"shown at last, the plan still failed",
+         [&] { f.center->reportDeliveryHold(DeliveryHold::none); }, authorized, Question::idle,
+         true, 4},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
+        EXPECT_EQ(reminders->permission(), step.permission);
+        EXPECT_EQ(reminders->question(), step.question);
         EXPECT_EQ(reminders->schedulingFailed(), step.failed);
-        EXPECT_EQ(heard.schedulingFailed, step.announcements);
+        EXPECT_EQ(serviceChanges, step.serviceChanges);
     }
+    EXPECT_EQ(heard.permission, 4);
+    EXPECT_EQ(heard.schedulingFailed, 1);
 
     // The centre outlives the state: a late report reaches nobody.
     reminders.reset();
-    f.center->reportDeliveryHeld(true);
+    f.center->reportDeliveryHold(DeliveryHold::noService);
 }
 
 TEST(RozivReminders, RefreshPermissionStoresWhatTheSystemAnswers) {

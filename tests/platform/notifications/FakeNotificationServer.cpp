@@ -4,33 +4,32 @@
 #include <gtest/gtest.h>
 
 namespace {
-const char* const connectionName = "fake-notification-server";
+int servers = 0;
 }
 
 FakeNotificationServer::FakeNotificationServer(QStringList capabilities, Taking taking)
-    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                         QString::fromLatin1(connectionName))),
-      capabilities_(std::move(capabilities)) {
+    : bus_(QDBusConnection::connectToBus(
+          QDBusConnection::SessionBus,
+          QStringLiteral("fake-notification-server-%1").arg(++servers))),
+      capabilities_(std::move(capabilities)), connection_(bus_.name()) {
     EXPECT_TRUE(bus_.isConnected());
     if (taking != Taking::beforeServing) {
         serve();
     }
-    if (taking != Taking::over) {
-        EXPECT_TRUE(bus_.registerService(QStringLiteral("org.freedesktop.Notifications")));
-    } else {
-        EXPECT_EQ(bus_.interface()
-                      ->registerService(QStringLiteral("org.freedesktop.Notifications"),
-                                        QDBusConnectionInterface::ReplaceExistingService,
-                                        QDBusConnectionInterface::AllowReplacement)
-                      .value(),
-                  QDBusConnectionInterface::ServiceRegistered);
-    }
+    EXPECT_EQ(bus_.interface()
+                  ->registerService(QStringLiteral("org.freedesktop.Notifications"),
+                                    taking == Taking::over
+                                        ? QDBusConnectionInterface::ReplaceExistingService
+                                        : QDBusConnectionInterface::DontQueueService,
+                                    QDBusConnectionInterface::AllowReplacement)
+                  .value(),
+              QDBusConnectionInterface::ServiceRegistered);
 }
 
 FakeNotificationServer::~FakeNotificationServer() {
     bus_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     bus_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-    QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
+    QDBusConnection::disconnectFromBus(connection_);
 }
 
 void FakeNotificationServer::serve() {
@@ -51,6 +50,10 @@ uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, con
                                     const QString& summary, const QString& body,
                                     const QStringList& actions, const QVariantMap& hints,
                                     int expireTimeout) {
+    if (!answersNotify_) {
+        setDelayedReply(true); // and never sent
+        return 0;
+    }
     const uint id = replacesId != 0 ? replacesId : nextId_++;
     notified_.push_back(
         {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id});

@@ -52,6 +52,10 @@ public:
 
     // As a server too busy to answer: GetServerInformation gets no reply at all.
     void stopAnsweringInformation() { answersInformation_ = false; }
+    // As a frozen daemon that answers everything else: Notify gets no reply and shows nothing,
+    // until answerNotifyAgain().
+    void stopAnsweringNotify() { answersNotify_ = false; }
+    void answerNotifyAgain() { answersNotify_ = true; }
 
     void invokeAction(uint id, const QString& actionKey) { emit ActionInvoked(id, actionKey); }
     // As if the user dismissed it (reason 2).
@@ -80,6 +84,8 @@ private:
     std::vector<uint> closed_;
     bool holding_ = false;
     bool answersInformation_ = true;
+    bool answersNotify_ = true;
+    QString connection_; // one of its own, so that a second server can take the name over
     std::vector<Held> held_;
     uint nextId_ = 1;
 };

@@ -61,12 +61,13 @@ protected:
     }
 
     std::unique_ptr<LiveNotificationCenter>
-    makeCenter(std::chrono::milliseconds probeTimeout = std::chrono::seconds(3)) {
+    makeCenter(std::chrono::milliseconds probeTimeout = std::chrono::seconds(3),
+               std::chrono::milliseconds notifyTimeout = std::chrono::seconds(25)) {
         return std::make_unique<LiveNotificationCenter>(
             QDBusConnection::sessionBus(), defaults_, clock_,
             std::make_unique<ClockWallAlarm>(clock_),
             NotificationSettingsLauncher(QString(), [](const QString&) { return false; }),
-            probeTimeout);
+            probeTimeout, notifyTimeout);
     }
 
     // Adds the request and lets the fake clock reach its instant.
@@ -380,6 +381,28 @@ TEST_F(LiveCenter, AServiceThatCannotStartDeniesTheAuthorization) {
     EXPECT_EQ(defaults_.text(LiveNotificationCenter::authorizationKey), "denied");
 }
 
+// The desktop names a service the bus could start, but none can run when a reminder falls due:
+// nobody can show it, so the authorization becomes a denial (the app's words for no service), as
+// when a service leaves, and the reminder waits for one.
+TEST_F(LiveCenter, AReminderNoServiceCanShowDeniesTheAuthorization) {
+    const ServiceThatCannotStart desktop;
+    ASSERT_TRUE(desktop.bus().isConnected());
+    defaults_.setText(LiveNotificationCenter::authorizationKey, "authorized");
+    LiveNotificationCenter center(
+        desktop.bus(), defaults_, clock_, std::make_unique<ClockWallAlarm>(clock_),
+        NotificationSettingsLauncher(QString(), [](const QString&) { return false; }));
+    center.setCategories({reminderCategory()});
+    std::vector<DeliveryHold> reports;
+    center.setDeliveryFailureHandler([&](DeliveryHold hold) { reports.push_back(hold); });
+    awaitTask(center.add(reminder("roziv.due", clock_.now() + 1)));
+    clock_.advance(1);
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return !reports.empty(); }, 10s));
+    EXPECT_EQ(reports, std::vector<DeliveryHold>{DeliveryHold::noService});
+    EXPECT_THAT(center.deliveredIdentifiers(), ElementsAre("roziv.due"));
+    EXPECT_EQ(defaults_.text(LiveNotificationCenter::authorizationKey), "denied");
+    EXPECT_EQ(awaitTask(center.authorizationStatus()), NotificationAuthorizationStatus::denied);
+}
+
 // The server stops while a reminder is due and starts again: the reminder is held, reported, and
 // shown once a server is back on the same day; the next day it is dropped.
 TEST_F(LiveCenter, AReminderDueWhileNoServerIsOnTheBusWaitsForOne) {
@@ -398,8 +421,8 @@ TEST_F(LiveCenter, AReminderDueWhileNoServerIsOnTheBusWaitsForOne) {
         SCOPED_TRACE(c.name);
         center_ = makeCenter();
         center_->setCategories({reminderCategory()});
-        std::vector<bool> reports;
-        center_->setDeliveryFailureHandler([&](bool held) { reports.push_back(held); });
+        std::vector<DeliveryHold> reports;
+        center_->setDeliveryFailureHandler([&](DeliveryHold hold) { reports.push_back(hold); });
         const std::string identifier = "roziv." + std::to_string(++n);
         const double instant = clock_.now() + 10;
 
@@ -408,13 +431,14 @@ TEST_F(LiveCenter, AReminderDueWhileNoServerIsOnTheBusWaitsForOne) {
         server.reset();
         clock_.advance(10);
         ASSERT_TRUE(DewlightTest::runUntil([&] { return !reports.empty(); }));
-        EXPECT_EQ(reports, std::vector<bool>{true});
+        EXPECT_EQ(reports, std::vector<DeliveryHold>{DeliveryHold::noService});
         EXPECT_THAT(center_->deliveredIdentifiers(), ElementsAre(identifier));
 
         clock_.advance(c.downFor);
         server = std::make_unique<FakeNotificationServer>();
         ASSERT_TRUE(DewlightTest::runUntil([&] { return reports.size() == 2; }));
-        EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+        EXPECT_EQ(reports,
+                  (std::vector<DeliveryHold>{DeliveryHold::noService, DeliveryHold::none}));
         settle();
         if (c.shown) {
             ASSERT_EQ(server->notified().size(), 1u);
@@ -454,9 +478,44 @@ TEST_F(LiveCenter, AServiceThatLeavesAndComesBackIsFollowed) {
     EXPECT_EQ(failureOf(center_->add(reminder("a", 1100))), std::nullopt);
 }
 
+// A service that answers everything but Notify (a frozen daemon): the reminder is held, not lost,
+// and told as not answered; it is shown once a service answers again, this one when the user asks
+// for notifications again, or another that takes the name.
+TEST_F(LiveCenter, AReminderTheServiceDoesNotAnswerWaitsForOneThatDoes) {
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another service takes the name" : "asked again");
+        center_ = makeCenter(std::chrono::seconds(3), 200ms);
+        center_->setCategories({reminderCategory()});
+        std::vector<DeliveryHold> reports;
+        center_->setDeliveryFailureHandler([&](DeliveryHold hold) { reports.push_back(hold); });
+        FakeNotificationServer frozen;
+        frozen.stopAnsweringNotify();
+        awaitTask(center_->add(reminder("roziv.frozen", clock_.now() + 1)));
+        clock_.advance(1);
+        ASSERT_TRUE(DewlightTest::runUntil([&] { return !reports.empty(); }));
+        EXPECT_EQ(reports, std::vector<DeliveryHold>{DeliveryHold::notAnswering});
+        EXPECT_THAT(center_->deliveredIdentifiers(), ElementsAre("roziv.frozen"));
+
+        std::optional<FakeNotificationServer> next;
+        if (another) {
+            next.emplace(QStringList{"actions", "body"}, FakeNotificationServer::Taking::over);
+        } else {
+            frozen.answerNotifyAgain();
+            EXPECT_TRUE(awaitTask(center_->requestAlertAuthorization()));
+        }
+        const FakeNotificationServer& showing = another ? *next : frozen;
+        ASSERT_TRUE(DewlightTest::runUntil([&] { return reports.size() == 2; }));
+        EXPECT_EQ(reports,
+                  (std::vector<DeliveryHold>{DeliveryHold::notAnswering, DeliveryHold::none}));
+        ASSERT_EQ(showing.notified().size(), 1u);
+        EXPECT_EQ(showing.notified()[0].actions.size(), 6);
+        EXPECT_THAT(center_->deliveredIdentifiers(), ElementsAre("roziv.frozen"));
+    }
+}
+
 TEST_F(LiveCenter, AHeldReminderRemovedWithTheDeliveredOnesIsNeverShown) {
-    std::vector<bool> reports;
-    center_->setDeliveryFailureHandler([&](bool held) { reports.push_back(held); });
+    std::vector<DeliveryHold> reports;
+    center_->setDeliveryFailureHandler([&](DeliveryHold hold) { reports.push_back(hold); });
     auto server = std::make_unique<FakeNotificationServer>();
     awaitTask(center_->add(reminder("a", 1010)));
     server.reset();
@@ -464,7 +523,7 @@ TEST_F(LiveCenter, AHeldReminderRemovedWithTheDeliveredOnesIsNeverShown) {
     ASSERT_TRUE(DewlightTest::runUntil([&] { return !reports.empty(); }));
     center_->removeAllDelivered(); // a drink was recorded meanwhile
     ASSERT_TRUE(DewlightTest::runUntil([&] { return reports.size() == 2; }));
-    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+    EXPECT_EQ(reports, (std::vector<DeliveryHold>{DeliveryHold::noService, DeliveryHold::none}));
     server = std::make_unique<FakeNotificationServer>();
     settle();
     EXPECT_THAT(server->notified(), IsEmpty());
