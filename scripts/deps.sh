@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, only when one is missing.
+# Installs the Debian 12 packages that building and running the application need, only when one
+# is missing; with --tests, also what the tests, the checks and the benchmarks need.
+# Usage: deps.sh [--tests]
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config git clang-format-14 clang-tidy-14
-    libicu-dev nlohmann-json3-dev libssl-dev zlib1g-dev libxcb1-dev
+    g++ cmake ninja-build pkg-config
+    libicu-dev nlohmann-json3-dev libssl-dev libxcb1-dev
     qt6-base-dev qt6-svg-dev qcoro-qt6-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
     bootstrap-icons fonts-inter
+    qt6-wayland
+)
+test_packages=(
+    git clang-format-14 clang-tidy-14 zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
     dbus-daemon dbus-bin
-    xvfb x11-utils desktop-file-utils weston qt6-wayland
+    xvfb x11-utils desktop-file-utils appstream weston
     dunst xdotool at-spi2-core
 )
+case ${1:-} in
+    "") ;;
+    --tests) packages+=("${test_packages[@]}") ;;
+    *)
+        echo "usage: $0 [--tests]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -7,7 +7,7 @@
 # (Xvfb, a private session bus, dunst), after its unit tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 
 werror=OFF
 [[ -n "${CI:-}" ]] && werror=ON
