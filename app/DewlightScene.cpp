@@ -1,9 +1,9 @@
 #include "app/DewlightScene.h"
 
+#include "app/TrayIcons.h"
 #include "kit/panel/KeyRepeat.h"
 #include "kit/panel/Panel.h"
 #include "platform/runtime/EventLoop.h"
-#include "platform/tray/TrayGlyph.h"
 #include "ui/Shape.h"
 #include "ui/SymbolCatalogue.h"
 
@@ -88,15 +88,8 @@ void DewlightScene::showLabel() {
         return;
     shownSymbol_ = label.symbol;
     auto icon = icons_.find(label.symbol);
-    if (icon == icons_.end()) {
-        const auto symbols = symbols_;
-        icon = icons_
-                   .emplace(label.symbol,
-                            DewlightPlatform::trayGlyph([&](QPainter& painter, const QRectF& rect) {
-                                symbols->draw(painter, label.symbol, rect, Qt::black);
-                            }))
-                   .first;
-    }
+    if (icon == icons_.end())
+        icon = icons_.emplace(label.symbol, trayIconOf(*symbols_, label.symbol)).first;
     tray_.setIcon(icon->second);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what the desktop finds there: the
 # binary, a valid desktop entry starting it by its absolute path and naming its icon, and the
-# icon in the hicolor theme.
+# icons in the hicolor theme.
 # Usage: install-test.sh <build folder>
 set -euo pipefail
 build=$1
@@ -40,6 +40,14 @@ for size in 16 22 24 32 48 64 128 256; do
     elif [[ $(od -An -tu1 -j16 -N8 "$png" | tr -s ' ') != " 0 0 $((size >> 8)) $((size & 255)) 0 0 $((size >> 8)) $((size & 255))" ]]; then
         fail "the ${size} px icon is not ${size}x${size}"
     fi
+done
+# The tray's status icons, which it names, in the sizes of its glyphs.
+for name in dewlight-drop dewlight-drop-fill dewlight-exclamationmark-triangle-fill; do
+    for size in 16 22 24 32 48 64; do
+        png=$icons/${size}x${size}/status/$name.png
+        [[ $(od -An -tu1 -j16 -N8 "$png" 2>/dev/null | tr -s ' ') == " 0 0 0 $size 0 0 0 $size" ]] ||
+            fail "no ${size}x${size} tray icon $name"
+    done
 done
 
 # A prefix with a space: the path is quoted in Exec=, and still validates.
