@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what the desktop finds there: the
-# binary, a valid desktop entry starting it by its absolute path and naming its icon, and the
-# icons in the hicolor theme.
+# binary, a valid desktop entry starting it by its absolute path and naming its icon, the icon
+# in the hicolor theme, and AppStream metainfo that software centres accept.
 # Usage: install-test.sh <build folder>
 set -euo pipefail
 build=$1
@@ -29,6 +29,15 @@ if [[ -f $entry ]]; then
     grep -qx 'Icon=dewlight' "$entry" || fail "the entry does not name the dewlight icon"
 else
     fail "no share/applications/dewlight.desktop"
+fi
+metainfo=$prefix/share/metainfo/io.github.dewlight.dewlight.metainfo.xml
+if [[ ! -f $metainfo ]]; then
+    fail "no share/metainfo/io.github.dewlight.dewlight.metainfo.xml"
+elif ! command -v appstreamcli >/dev/null; then
+    fail "appstreamcli is not installed (Debian: appstream)"
+else
+    # The installed tree as a whole: the metainfo and the desktop entry it launches.
+    appstreamcli validate-tree --no-net "$prefix" >&2 || fail "the metainfo does not validate"
 fi
 icons=$prefix/share/icons/hicolor
 grep -q '<svg' "$icons/scalable/apps/dewlight.svg" 2>/dev/null || fail "no scalable SVG icon"
