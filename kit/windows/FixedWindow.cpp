@@ -1,5 +1,6 @@
 #include "kit/windows/FixedWindow.h"
 
+#include "kit/panel/KeyRepeat.h"
 #include "platform/runtime/EventLoop.h"
 
 #include <QCloseEvent>
@@ -38,6 +39,8 @@ FixedNativeWindow::FixedNativeWindow(ui::Host::View view, ui::Environment enviro
     setFixedSize(clientSize);
     host_->setGeometry(rect());
     setFocusProxy(host_);
+    // A held Space turns a switch or a day once, as a held key acts once in the panel.
+    actOncePerPress(*host_);
 }
 
 QMargins FixedNativeWindow::decorations() const {

@@ -10,6 +10,7 @@
 #include "tests/support/FakeUpdateNotifier.h"
 #include "tests/support/ModelHarness.h"
 #include "tests/support/WarningLog.h"
+#include "tests/support/XKeys.h"
 #include "ui/Localization.h"
 #include "ui/SymbolCatalogue.h"
 #include "views/RozivStartupFailure.h"
@@ -287,6 +288,40 @@ TEST_F(LaunchTest, OpeningThePanelOpensTheWelcomeWhileItIsDue) {
         model().send(DewlightViews::RozivViewAction::drinkGlass());
         settle();
         EXPECT_TRUE(harness->opened.empty());
+    }
+}
+
+// A held key acts once per press in the panel the application shows, however X's repeats
+// reach it: flagged by Qt, or as a release and a press of one time that came apart.
+TEST_F(LaunchTest, AHeldKeyActsOnceInThePanel) {
+    using Repeats = DewlightTest::XKeyboard::Repeats;
+    for (const Repeats how : {Repeats::flagged, Repeats::unflagged, Repeats::mixed}) {
+        SCOPED_TRACE(int(how));
+        end();
+        launch();
+        show();
+        openPanel();
+        ui::Host& host = scene->host();
+        DewlightTest::XKeyboard keys;
+        const auto quarters = [&] {
+            settle();
+            return model().panel().quarters;
+        };
+        keys.hold(host, Qt::Key_G, Qt::NoModifier, 5, how);
+        EXPECT_EQ(quarters(), 4);
+        keys.hold(host, Qt::Key_S, Qt::NoModifier, 5, how);
+        EXPECT_EQ(quarters(), 5);
+        keys.hold(host, Qt::Key_Z, Qt::ControlModifier, 5, how);
+        EXPECT_EQ(quarters(), 4) << "the sip undone, not the glass";
+        // Space on the focused "A glass".
+        keys.tap(host, Qt::Key_Tab);
+        keys.tap(host, Qt::Key_Tab);
+        keys.hold(host, Qt::Key_Space, Qt::NoModifier, 5, how);
+        EXPECT_EQ(quarters(), 8);
+        // Each press acts: taps are no repeats.
+        keys.tap(host, Qt::Key_G);
+        keys.tap(host, Qt::Key_G);
+        EXPECT_EQ(quarters(), 16);
     }
 }
 

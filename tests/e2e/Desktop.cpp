@@ -672,7 +672,7 @@ QStringList Desktop::visibleWindowTitles(qint64 pid) {
     return titles;
 }
 
-bool Desktop::pressKeys(qint64 pid, const QStringList& keys) {
+std::optional<QString> Desktop::keyboardWindow(qint64 pid) {
     const QProcessEnvironment env = environment(Home{root_.path()});
     // The panel keeps the keyboard while it is shown (a welcome opened beside it leaves it
     // there); else the window that came last has it.
@@ -682,7 +682,7 @@ bool Desktop::pressKeys(qint64 pid, const QStringList& keys) {
     const std::optional<QString> found =
         panel != windows.end() ? std::optional<QString>(*panel) : lastVisibleWindow(pid);
     if (!found)
-        return false;
+        return std::nullopt;
     const QString window = *found;
     // No window manager runs here: the pointer goes over the window and the focus is set on it
     // the way a window manager would on a click.
@@ -691,9 +691,27 @@ bool Desktop::pressKeys(qint64 pid, const QStringList& keys) {
          QStringLiteral("12")},
         nullptr, 5000, env);
     run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window}, nullptr, 5000, env);
+    return window;
+}
+
+bool Desktop::pressKeys(qint64 pid, const QStringList& keys) {
+    if (!keyboardWindow(pid))
+        return false;
     QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")};
     arguments << keys;
-    return run(QStringLiteral("xdotool"), arguments, nullptr, 15000, env);
+    return run(QStringLiteral("xdotool"), arguments, nullptr, 15000,
+               environment(Home{root_.path()}));
+}
+
+bool Desktop::holdKey(qint64 pid, const QString& key, int ms) {
+    if (!keyboardWindow(pid))
+        return false;
+    const QProcessEnvironment env = environment(Home{root_.path()});
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key}, nullptr, 5000, env))
+        return false;
+    // The server repeats the key meanwhile, as it does for a finger on it.
+    waitFor([] { return false; }, ms);
+    return run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key}, nullptr, 5000, env);
 }
 
 std::vector<Seen> Desktop::seen(qint64 pid) {

@@ -122,6 +122,8 @@ public:
 
     // Real X input: key names as xdotool spells them ("g", "ctrl+z", "Return").
     bool pressKeys(qint64 pid, const QStringList& keys);
+    // Holds the key down for `ms`, while the server repeats it, then lets it go.
+    bool holdKey(qint64 pid, const QString& key, int ms);
     bool hasVisibleWindow(qint64 pid);
     // The titles of the app's visible windows.
     QStringList visibleWindowTitles(qint64 pid);
@@ -174,6 +176,8 @@ public:
     QString timeZone(qint64 eastOfUtc);
 
 private:
+    // Gives the keyboard to the app's window that takes keys; its id, none without a window.
+    std::optional<QString> keyboardWindow(qint64 pid);
     // The ids of the app's visible windows, as xdotool finds them.
     QStringList visibleWindows(qint64 pid);
     // The id of the app's last visible window.
@@ -227,6 +231,7 @@ public:
         return desktop_.shows(pid(), text, timeoutMs);
     }
     bool press(const QStringList& keys) { return desktop_.pressKeys(pid(), keys); }
+    bool hold(const QString& key, int ms) { return desktop_.holdKey(pid(), key, ms); }
     bool focus(const QString& name) { return desktop_.focus(pid(), name); }
     bool checked(const QString& name) { return desktop_.checked(pid(), name); }
     std::optional<Seen> named(const QString& name, int timeoutMs) {

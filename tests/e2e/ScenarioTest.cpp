@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
@@ -527,6 +528,58 @@ TEST_F(Scenario, GlassesAndASipAreCountedUndoneAndKeptOverARestart) {
     launch(again);
     EXPECT_EQ(quarters(again, 8, budget->leftMs(10000)), 8)
         << desktop->describe(again.pid()).toStdString();
+}
+
+// A busy machine: a loop that never rests on every processor, so the app and the X server
+// run in pieces and X's repeats reach the app's queue a part at a time.
+class BusyMachine {
+public:
+    BusyMachine() {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            auto& loop = loops_.emplace_back(std::make_unique<QProcess>());
+            loop->start(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            loop->waitForStarted(5000);
+        }
+    }
+    ~BusyMachine() {
+        for (auto& loop : loops_) {
+            loop->kill();
+            loop->waitForFinished(2000);
+        }
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> loops_;
+};
+
+// A held key acts once, as a person presses it once: G held three times while the machine is
+// busy records three glasses, whatever the X server repeats meanwhile, and a held Ctrl+Z takes
+// back one of them.
+TEST_F(Scenario, AHeldKeyRecordsOneGlassOnABusyMachine) {
+    budget.emplace(120s);
+    const Home home = desktop->newHome(QStringLiteral("one"));
+    App& app = newApp(home);
+    ASSERT_NO_FATAL_FAILURE(launchWelcomed(app));
+    ASSERT_EQ(quarters(app, 0, budget->leftMs(10000)), 0);
+    {
+        const BusyMachine busy;
+        // Glasses more than three seconds apart are groups of their own, each undone alone.
+        for (int hold = 1; hold <= 3; ++hold) {
+            SCOPED_TRACE(hold);
+            ASSERT_TRUE(app.hold(QStringLiteral("g"), 1500));
+            waitFor([] { return false; }, 3500);
+        }
+        EXPECT_EQ(quarters(app, 12, budget->leftMs(15000)), 12)
+            << desktop->describe(app.pid()).toStdString();
+        ASSERT_TRUE(app.hold(QStringLiteral("ctrl+z"), 1500));
+    }
+    EXPECT_EQ(quarters(app, 8, budget->leftMs(15000)), 8)
+        << desktop->describe(app.pid()).toStdString();
+    waitFor([] { return false; }, 1500); // nothing more comes
+    EXPECT_EQ(quarters(app, 8, 0), 8);
 }
 
 // A screen reader that listens to every object event hears of a glass only what it changed, in

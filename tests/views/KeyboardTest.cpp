@@ -2,10 +2,10 @@
 // and which control then shows focus.
 #include "ViewsFixture.h"
 #include "kit/panel/FocusRing.h"
-#include "kit/panel/KeyRepeat.h"
 #include "kit/windows/FixedWindow.h"
 #include "kit/windows/FixedWindowContent.h"
 #include "tests/support/PictureReference.h"
+#include "tests/support/XKeys.h"
 #include "ui/HostWidgets.h"
 #include "ui/NodeImpl.h"
 #include "ui/TreeQuery.h"
@@ -88,8 +88,8 @@ protected:
                 frame->show();
                 host = &frame->host();
             } else {
+                // Its held keys are the application's panel's (LaunchTest).
                 bare = this->window(view, keyed(), width);
-                KestraUI::actOncePerPress(*bare); // as the application's panel does
                 host = bare.get();
             }
             settle();
@@ -116,8 +116,8 @@ protected:
 
     // Sends the key to the widget that has the keyboard: the focused line edit or the host;
     // what they ignore goes on to the window, as the application's keys do.
-    static void sendKey(ui::Host& host, QString press) {
-        // A held key sends its press again and again before it is let go.
+    void sendKey(ui::Host& host, QString press) {
+        // A held key repeats as X repeats it, until it is let go.
         const bool held = press.startsWith(u"hold ");
         if (held)
             press = press.mid(5);
@@ -131,15 +131,13 @@ protected:
         QWidget* target = host.window()->focusWidget();
         if (!target || !host.window()->isAncestorOf(target))
             target = &host;
-        QKeyEvent down(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(target, &down);
-        for (int repeat = 0; held && repeat < 5; ++repeat) {
-            QKeyEvent again(QEvent::KeyPress, key, modifiers, QString(), true);
-            QCoreApplication::sendEvent(target, &again);
-        }
-        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
-        QCoreApplication::sendEvent(target, &up);
+        if (held)
+            keyboard.hold(*target, key, modifiers);
+        else
+            keyboard.tap(*target, key, modifiers);
     }
+
+    DewlightTest::XKeyboard keyboard;
 };
 
 TEST_F(KeyboardTest, ThePanel) {
@@ -154,11 +152,6 @@ TEST_F(KeyboardTest, ThePanel) {
         {"Shift+Tab from nothing takes the last", {"Shift+Tab"}, {}, "Quit"},
         {"the rows' keys", {"G", "S", "Ctrl+Z"}, {A::drinkGlass(), A::drinkSip(), A::undo()}, ""},
         {"G with Shift is no key of the panel", {"Shift+G"}, {}, ""},
-        {"a held key acts once per press",
-         {"hold G", "hold Ctrl+Z"},
-         {A::drinkGlass(), A::undo()},
-         ""},
-        {"a held Space presses once", {"Tab", "Tab", "hold Space"}, {A::drinkGlass()}, "A glass"},
         {"a held Tab moves on", {"hold Tab"}, {}, "Getting Started"},
         {"Ctrl+Comma opens the preferences", {"Ctrl+,"}, {A::openPreferences()}, ""},
         {"a click leaves no focus for Space",
@@ -185,6 +178,11 @@ TEST_F(KeyboardTest, TheWelcomeSteps) {
         // leaves the focused day as it was.
         {"Return on a day continues", {"Tab", "Tab", "Tab", "Return"}, {}, "Allow notifications"},
         {"Space presses the focused day", {"Tab", "Tab", "Tab", "Space"}, {A::day(1)}, "Monday"},
+        {"a held Space presses it once",
+         {"Tab", "Tab", "Tab", "hold Space"},
+         {A::day(1)},
+         "Monday"},
+        {"a held Return continues and no further", {"hold Return"}, {}, ""},
         {"a chosen day stays and Return continues",
          {"Tab", "Tab", "Tab", "Space", "Return"},
          {A::day(1)},
@@ -228,6 +226,7 @@ TEST_F(KeyboardTest, ThePreferences) {
         {"Tab rings the first control", {"Tab"}, {}, "Open at Login"},
         {"Space turns it", {"Tab", "Space"}, {A::login(true)}, "Open at Login"},
         {"Return turns it too", {"Tab", "Return"}, {A::login(true)}, "Open at Login"},
+        {"a held Space turns it once", {"Tab", "hold Space"}, {A::login(true)}, "Open at Login"},
         {"Tab goes on to the menus", {"Tab", "Tab"}, {}, "Start"},
         {"Escape closes", {"Tab", "Escape"}, {}, "Open at Login", true},
         {"Ctrl+W closes", {"Ctrl+W"}, {}, "", true},
