@@ -626,6 +626,10 @@ bool Host::handleShortcut(QKeyEvent* event) {
 bool Host::activateFocused() {
     if (focused_.isEmpty())
         return false;
+    // A control the wheel scrolled out of sight comes into view before the key acts on it, as in
+    // a browser: what the key changes is seen.
+    revealPending_ = true;
+    revealFocus();
     const Element* stop = findIdentity(layout_->root(), focused_);
     if (!stop)
         return false;

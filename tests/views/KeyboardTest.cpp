@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QWheelEvent>
 
 using namespace DewlightViews;
 using DewlightTest::RecordingViewModel;
@@ -52,7 +53,8 @@ QString shownFocus(const ui::Host& host) {
 struct KeyCase {
     const char* name;
     // As a user reads them: "Tab", "Shift+Tab", "Ctrl+W", "Enter" (the keypad's), "hold G" for
-    // a key held until it repeats, or "click A glass" for a click on the control of that name.
+    // a key held until it repeats, "wheel 3" for three notches of the wheel down, or
+    // "click A glass" for a click on the control of that name.
     std::vector<QString> presses;
     std::vector<A> received;
     QString focus;       // the control shown with focus at the end
@@ -121,6 +123,8 @@ protected:
         const bool held = press.startsWith(u"hold ");
         if (held)
             press = press.mid(5);
+        const bool wheel = press.startsWith(u"wheel ");
+        const int notches = wheel ? press.mid(6).toInt() : 0;
         QKeyCombination combination = QKeySequence::fromString(press)[0];
         int key = combination.key();
         Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
@@ -131,6 +135,14 @@ protected:
         QWidget* target = host.window()->focusWidget();
         if (!target || !host.window()->isAncestorOf(target))
             target = &host;
+        if (wheel) {
+            // Notches down over the middle of the window, where the content scrolls.
+            const QPointF at = QRectF(host.rect()).center();
+            QWheelEvent event(at, host.mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&host, &event);
+            return;
+        }
         if (held)
             keyboard.hold(*target, key, modifiers);
         else
@@ -239,6 +251,14 @@ TEST_F(KeyboardTest, ThePreferences) {
          false,
          520},
         {"and Tab round to the first", {"Shift+Tab", "Tab"}, {}, "Open at Login", false, 520},
+        // The wheel takes the focused control out of sight: the key brings it back before it acts.
+        {"Space on a control scrolled away shows it as it turns",
+         {"Tab", "wheel 6", "Space"},
+         {A::login(true)},
+         "Open at Login",
+         false,
+         520},
+        {"Return too", {"Tab", "wheel 6", "Return"}, {A::login(true)}, "Open at Login", false, 520},
         {"and Shift+Tab up the rows",
          {"Shift+Tab", "Shift+Tab", "Shift+Tab"},
          {},
