@@ -5,8 +5,11 @@
 #include "ui/TreeQuery.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <QWindow>
+#include <algorithm>
 
 namespace ui {
 
@@ -61,6 +64,12 @@ QAccessibleInterface* childAtPoint(const Host* host, const std::vector<Accessibl
     return nullptr;
 }
 
+// The menu a control of the host opened, while it is on screen.
+QMenu* openChoiceMenu(const Host& host) {
+    QMenu* menu = host.openMenu();
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
 // What a top-level window is to a reader: a frame, or a dialog when it is one. Qt reads a plain
 // widget as a filler, which screen readers do not announce as a window.
 QAccessible::Role windowRole(const QWidget& window) {
@@ -68,11 +77,25 @@ QAccessible::Role windowRole(const QWidget& window) {
                                                                  : QAccessible::Window;
 }
 
+// Whether a choice menu opened in `window` is on screen: the keyboard is then in the menu, and
+// the window and its content do not claim the focus.
+bool menuOpenIn(const QWidget& window) {
+    const QList<ChoiceMenu*> menus = window.findChildren<ChoiceMenu*>();
+    return std::any_of(menus.begin(), menus.end(),
+                       [](const ChoiceMenu* m) { return m->isVisible(); });
+}
+
 class WindowInterface final : public QAccessibleWidget {
 public:
     explicit WindowInterface(QWidget* window) : QAccessibleWidget(window) {}
 
     QAccessible::Role role() const override { return windowRole(*widget()); }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (menuOpenIn(*widget()))
+            s.focused = false;
+        return s;
+    }
 };
 
 class HostInterface final : public QAccessibleWidget {
@@ -82,24 +105,45 @@ public:
     QAccessible::Role role() const override {
         return host()->isWindow() ? windowRole(*host()) : QAccessible::Client;
     }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (menu())
+            s.focused = false;
+        return s;
+    }
 
-    int childCount() const override { return int(host()->accessibleNodes().size()); }
+    // The elements, and after them the menu a control opened while it is open: Qt lists no
+    // popup among the application's windows, so a reader finds it only here.
+    int childCount() const override {
+        return int(host()->accessibleNodes().size()) + (menu() ? 1 : 0);
+    }
     QAccessibleInterface* child(int index) const override {
-        return childOf(host(), host()->accessibleNodes(), index);
+        const auto& nodes = host()->accessibleNodes();
+        if (index == int(nodes.size()) && menu())
+            return QAccessible::queryAccessibleInterface(menu());
+        return childOf(host(), nodes, index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return indexIn(host(), host()->accessibleNodes(), child);
+        const auto& nodes = host()->accessibleNodes();
+        if (child && menu() && child->object() == menu())
+            return int(nodes.size());
+        return indexIn(host(), nodes, child);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
+        if (menu() && menu()->geometry().contains(QPoint(x, y)))
+            return QAccessible::queryAccessibleInterface(menu());
         return childAtPoint(host(), host()->accessibleNodes(), x, y);
     }
     QAccessibleInterface* focusChild() const override {
+        if (menu())
+            return QAccessible::queryAccessibleInterface(menu())->focusChild();
         const AccessibleNode* focused = host()->focusedAccessible();
         return focused ? host()->accessibleInterface(focused->identity) : nullptr;
     }
 
 private:
     Host* host() const { return static_cast<Host*>(widget()); }
+    QMenu* menu() const { return openChoiceMenu(*host()); }
 };
 
 class ElementInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -178,7 +222,8 @@ public:
         }
         if (n->isControl() && !n->disabled)
             s.focusable = true;
-        s.focused = standsForFocus(*n, host_->focusedIdentity());
+        // While its menu is open the keyboard is in the menu.
+        s.focused = !openChoiceMenu(*host_) && standsForFocus(*n, host_->focusedIdentity());
         if (n->role == Role::menuButton)
             s.hasPopup = true;
         return s;
@@ -224,11 +269,115 @@ public:
     }
 };
 
+// A choice menu reads as a menu inside the window whose control opened it, its entries as its
+// items: Qt's own reading of a popup hangs it under the application, which lists no popup.
+class ChoiceMenuInterface final : public QAccessibleWidget {
+public:
+    explicit ChoiceMenuInterface(ChoiceMenu* menu)
+        : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+    QAccessibleInterface* parent() const override {
+        QWidget* host = widget()->parentWidget();
+        return host ? QAccessible::queryAccessibleInterface(host) : QAccessibleWidget::parent();
+    }
+    int childCount() const override { return int(widget()->actions().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QAction*> actions = widget()->actions();
+        return index >= 0 && index < actions.size()
+                   ? QAccessible::queryAccessibleInterface(actions[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(widget()->actions().indexOf(qobject_cast<QAction*>(child->object())))
+                     : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const auto* menu = static_cast<const QMenu*>(widget());
+        QAction* action = menu->actionAt(menu->mapFromGlobal(QPoint(x, y)));
+        return action ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        QAction* active = static_cast<const QMenu*>(widget())->activeAction();
+        return active ? QAccessible::queryAccessibleInterface(active) : nullptr;
+    }
+};
+
+// One entry of a choice menu: a menu item, checked when it is the current choice, focused while
+// the keys are on it; pressing it picks it.
+class ChoiceItemInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ChoiceItemInterface(ChoiceMenu* menu, QAction* action) : menu_(menu), action_(action) {}
+
+    bool isValid() const override { return menu_ && action_; }
+    QObject* object() const override { return action_; }
+    QWindow* window() const override { return menu_ ? menu_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return menu_ ? QAccessible::queryAccessibleInterface(menu_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && action_ ? action_->text() : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect local = menu_->actionGeometry(action_);
+        return QRect(menu_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.invisible = !menu_->isVisible();
+        s.disabled = !action_->isEnabled();
+        s.focusable = true;
+        s.focused = menu_->activeAction() == action_;
+        s.checkable = action_->isCheckable();
+        s.checked = action_->isChecked();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override {
+        return isValid() && action_->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override {
+        if (!actionNames().contains(name))
+            return;
+        // As a click on the entry: it is picked and the menu closes.
+        const QPointer<ChoiceMenu> menu = menu_;
+        action_->trigger();
+        if (menu)
+            menu->close();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<ChoiceMenu> menu_;
+    QPointer<QAction> action_;
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (auto* host = qobject_cast<Host*>(object))
         return new HostInterface(host);
     if (auto* tip = qobject_cast<ToolTipWindow*>(object))
         return new ToolTipInterface(tip);
+    if (auto* menu = qobject_cast<ChoiceMenu*>(object))
+        return new ChoiceMenuInterface(menu);
+    if (auto* action = qobject_cast<QAction*>(object))
+        if (auto* menu = qobject_cast<ChoiceMenu*>(action->parent()))
+            return new ChoiceItemInterface(menu, action);
     // Asked last for the plain widget, after every class of Qt's own or ours above it.
     if (className == QLatin1String("QWidget") && object->isWidgetType())
         if (auto* window = static_cast<QWidget*>(object); window->isWindow())

@@ -15,7 +15,9 @@ class Host;
 
 // Makes every Host answer assistive technology through one interface whose children are the
 // virtual elements of its tree (ui/AccessibilityTree.h), and the windows and tooltips the hosts
-// show read as a frame or dialog and a tooltip. Installed once per process.
+// show read as a frame or dialog and a tooltip. A choice menu, while open, reads as the window's
+// last child, a menu whose items are its entries, the focus on the one the keys are on.
+// Installed once per process.
 void installHostAccessibleFactory();
 
 // The interface of one virtual element; the caller registers it with QAccessible.

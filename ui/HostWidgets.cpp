@@ -529,6 +529,11 @@ void Host::openMenu(const Element& element, const MenuModel& model) {
     menu->setMinimumWidth(int(std::ceil(element.frame.width())));
     menu_ = menu;
     menu->popup(mapToGlobal(element.frame.bottomLeft().toPoint()));
+    // A reader learns of the menu where it reads it, in this window (ui/HostAccessible.h).
+    if (QAccessible::isActive()) {
+        QAccessibleEvent created(menu, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
+    }
     // The keys start from the current choice.
     if (current)
         menu->setActiveAction(current);

@@ -582,6 +582,59 @@ TEST_F(Scenario, AHeldKeyRecordsOneGlassOnABusyMachine) {
     EXPECT_EQ(quarters(app, 8, 0), 8);
 }
 
+// A screen reader finds an open choice menu in the preferences: a menu with its entries, the
+// focus on the entry the keys are on, and none left on the window's control; the menu is gone
+// once it closes.
+TEST_F(Scenario, AnOpenChoiceMenuIsReadAsAMenuWithItsFocusedEntry) {
+    budget.emplace(90s);
+    const Home home = desktop->newHome(QStringLiteral("one"));
+    App& app = newApp(home);
+    ASSERT_NO_FATAL_FAILURE(launchWelcomed(app));
+    ASSERT_NO_FATAL_FAILURE(inPanel(app, {QStringLiteral("ctrl+comma")}));
+    ASSERT_TRUE(app.shows(QStringLiteral("Glass size"), budget->leftMs(10000)))
+        << desktop->describe(app.pid()).toStdString();
+    ASSERT_TRUE(app.focus(QStringLiteral("Glass size")))
+        << desktop->describe(app.pid()).toStdString();
+    const auto menus = [&] {
+        std::vector<Seen> menu;
+        for (const Seen& node : desktop->seen(app.pid()))
+            if (node.role == u"popup menu" || node.role == u"menu item")
+                menu.push_back(node);
+        return menu;
+    };
+    const auto focusedEntry = [&]() -> QString {
+        for (const Seen& node : menus())
+            if (node.role == u"menu item" && node.focused)
+                return node.name;
+        return {};
+    };
+    ASSERT_TRUE(app.press({QStringLiteral("space")}));
+    ASSERT_TRUE(waitFor([&] { return !focusedEntry().isEmpty(); }, budget->leftMs(10000)))
+        << desktop->describe(app.pid()).toStdString();
+    std::vector<Seen> shown = menus();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().role, QStringLiteral("popup menu"));
+    QStringList entries;
+    for (const Seen& node : shown)
+        if (node.role == u"menu item")
+            entries << node.name + (node.checked ? QStringLiteral(" (chosen)") : QString());
+    EXPECT_GE(entries.size(), 3) << entries.join(u", ").toStdString();
+    // The entry the keys are on is the chosen size.
+    const QString first = focusedEntry();
+    EXPECT_TRUE(entries.contains(first + QStringLiteral(" (chosen)")))
+        << first.toStdString() << " in " << entries.join(u", ").toStdString();
+    for (const Seen& node : desktop->seen(app.pid()))
+        EXPECT_FALSE(node.focused && node.role != u"menu item")
+            << node.role.toStdString() << " " << node.name.toStdString() << " keeps the focus";
+    EXPECT_TRUE(app.named(QStringLiteral("Glass size"), 0).has_value());
+    ASSERT_TRUE(app.press({QStringLiteral("Down")}));
+    EXPECT_TRUE(waitFor([&] { return focusedEntry() != first; }, budget->leftMs(5000)))
+        << "the focus stayed on " << first.toStdString();
+    ASSERT_TRUE(app.press({QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return menus().empty(); }, budget->leftMs(5000)))
+        << desktop->describe(app.pid()).toStdString();
+}
+
 // A screen reader that listens to every object event hears of a glass only what it changed, in
 // signals its library can read: the count and the rows the glass changed, not the whole panel
 // again.

@@ -145,6 +145,57 @@ TEST_F(HostTest, AMenuOpensAQMenuWithTheCheckMarkAndSendsOnlyANewChoice) {
     settle();
 }
 
+// An open menu is read where it shows: inside the window, a menu whose items are the entries,
+// the current one checked and focused, and the control that opened it no longer focused.
+TEST_F(HostTest, AnOpenMenuReadsAsAMenuOfTheWindowWithTheFocusOnItsEntry) {
+    Picked model;
+    auto host = makeHost([&] { return vstack({verbatim("Glass size"), glassPicker(model)}); });
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(host.get());
+    const int elements = window->childCount();
+    key(*host, Qt::Key_Tab);
+    key(*host, Qt::Key_Space);
+    ASSERT_NE(host->openMenu(), nullptr);
+    ASSERT_EQ(window->childCount(), elements + 1);
+    QAccessibleInterface* menu = window->child(elements);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(menu->parent(), window);
+    EXPECT_EQ(window->indexOfChild(menu), elements);
+    struct Item {
+        QString name;
+        bool checked, focused;
+        bool operator==(const Item&) const = default;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        QAccessibleInterface* item = menu->child(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::MenuItem);
+        EXPECT_EQ(item->parent(), menu);
+        EXPECT_EQ(menu->indexOfChild(item), i);
+        items.push_back({item->text(QAccessible::Name), bool(item->state().checked),
+                         bool(item->state().focused)});
+    }
+    EXPECT_EQ(items,
+              (std::vector<Item>{
+                  {"200 ml", false, false}, {"250 ml", true, true}, {"300 ml", false, false}}));
+    EXPECT_EQ(window->focusChild(), menu->child(1));
+    EXPECT_FALSE(window->state().focused);
+    for (int i = 0; i < elements; ++i)
+        EXPECT_FALSE(window->child(i)->state().focused) << i;
+
+    // The keys move the focus along the entries; a reader's press picks one and closes the menu.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(host->openMenu(), &down);
+    EXPECT_TRUE(menu->child(2)->state().focused);
+    EXPECT_FALSE(menu->child(1)->state().focused);
+    menu->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(model.sent, (std::vector<int>{300}));
+    EXPECT_EQ(host->openMenu(), nullptr);
+    EXPECT_EQ(window->childCount(), elements);
+}
+
 // A single choice: the entries are exclusive and only the current one is drawn with a mark,
 // on the ground of the window's scheme.
 TEST_F(HostTest, AMenuMarksOnlyTheCurrentChoiceInTheWindowsScheme) {
