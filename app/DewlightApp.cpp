@@ -209,6 +209,16 @@ void DewlightApp::menuAppeared() {
     model->presentWelcomeIfNeeded();
 }
 
+bool DewlightApp::welcomeInsteadOfPanel() {
+    AppModel* model = launch_.live();
+    if (!model || model->dataUnavailable() || model->welcomeCompleted())
+        return false;
+    // What the panel's appearing would do: the welcome comes to the front and takes the focus,
+    // and the panel would only flash before it.
+    menuAppeared();
+    return true;
+}
+
 void DewlightApp::retryLaunch() {
     // Only a failed launch is retried: a live or snapshot launch stays what it is.
     if (launch_.failed() && !snapshotMode_)

@@ -97,6 +97,9 @@ public:
     // The live panel came on screen: catch up with the world, then open the welcome flow if it
     // was never completed or the notification permission is still undecided.
     void menuAppeared();
+    // The panel is about to open where the welcome is due (never completed, the data usable):
+    // catches up and opens the welcome in its place, true; false when the panel should open.
+    bool welcomeInsteadOfPanel();
     // A new live launch in place of a failed one: a fresh model, and the update check again.
     void retryLaunch();
     // Why the data could not be opened, while the start-up failure shows; none when not known.
@@ -111,7 +114,8 @@ signals:
     void contentChanged();
     void menuLabelChanged();
     // A live start whose welcome is not completed asks for the panel at once (on the turn after
-    // the start), where a second launch shows it, so that the welcome opens with it.
+    // the start), where a second launch shows it, so that the welcome opens with it (in the
+    // tray, in its place: see welcomeInsteadOfPanel).
     void panelWanted();
 
 private:

@@ -38,12 +38,14 @@ DewlightScene::DewlightScene(DewlightApp& app, DewlightPlatform::PanelWindow& pa
     connect(&tray_, &DewlightPlatform::TrayScene::modeChanged, host, &ui::Host::invalidate);
     connect(&app_, &DewlightApp::menuLabelChanged, this, &DewlightScene::showLabel);
     connect(&app_, &DewlightApp::panelWanted, &tray_, &DewlightPlatform::TrayScene::showPanel);
+    tray_.setStandIn([this] { return app_.welcomeInsteadOfPanel(); });
     connect(&scheme, &DewlightPlatform::ColorSchemeSource::schemeChanged, this,
             &DewlightScene::followScheme);
     showLabel();
 }
 
 DewlightScene::~DewlightScene() {
+    tray_.setStandIn({});
     if (host_)
         panel_.setContent(nullptr);
 }

@@ -99,10 +99,22 @@ int dewlightLiveMain(int argc, char* argv[]) {
                          });
         // A window the panel opened takes its place, whether or not the panel had the focus
         // that would put it away.
+        // One placed where the panel stays (the welcome opened behind it, the panel as a
+        // window) goes beside it, where the panel would cover its buttons: the popup gives way
+        // to a window brought to the front.
         for (KestraUI::FixedWindow* window :
-             {&services.preferencesWindow.shared(), &services.welcomeStepsWindow.shared()})
+             {&services.preferencesWindow.shared(), &services.welcomeStepsWindow.shared()}) {
             QObject::connect(window, &KestraUI::FixedWindow::presented, &shell.scene(),
                              &DewlightPlatform::TrayScene::giveWay);
+            window->setKeepClearOf([&panel = shell.panel()](
+                                       KestraUI::FixedWindow::Show how) -> std::optional<QRect> {
+                const bool givesWay = how == KestraUI::FixedWindow::Show::front &&
+                                      panel.style() == DewlightPlatform::PanelWindow::Style::popup;
+                if (!panel.isVisible() || givesWay)
+                    return std::nullopt;
+                return panel.frameGeometry();
+            });
+        }
         shell.start();
         status = application.exec();
     }

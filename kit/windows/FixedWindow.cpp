@@ -144,6 +144,7 @@ FixedNativeWindow* FixedWindow::show(const QString& title, double width,
                                      std::function<void()> onClose, Content content, Show how) {
     FixedNativeWindow* window = makeWindow(title, width, std::move(onClose), std::move(content));
     const bool visible = window->isVisible();
+    shownAs_ = how;
     if (!visible) {
         // The content tells its size as it is laid out: the window takes it before it goes on
         // screen. A resize between the compositor's first configure and the first frame leaves
@@ -157,11 +158,11 @@ FixedNativeWindow* FixedWindow::show(const QString& title, double width,
         if (anchorsTop_) {
             if (contentSize_)
                 resize(contentSize_->width(), contentSize_->height());
-            centerOnPointerScreen(*window);
+            place();
             // Shown before its size is known: the first resize centres it again.
             centersAfterResize_ = !contentSize_;
         } else {
-            centerOnPointerScreen(*window);
+            place();
             centersAfterResize_ = false;
         }
     }
@@ -216,8 +217,20 @@ void FixedWindow::resize(double width, double height) {
         window_->move(fitted.frame.topLeft()); // a wish where the desktop places windows
     if (centersAfterResize_) {
         centersAfterResize_ = false;
-        centerOnPointerScreen(*window_);
+        place();
     }
+}
+
+void FixedWindow::place() {
+    centerOnPointerScreen(*window_);
+    const std::optional<QRect> clear = keepClear_ ? keepClear_(shownAs_) : std::nullopt;
+    QScreen* screen = window_->screen();
+    if (!clear || !screen)
+        return;
+    const QRect frame = window_->frameGeometry();
+    const QPoint beside = WindowGeometry::clearOf(frame, *clear, usableArea(*screen));
+    if (beside != frame.topLeft())
+        window_->move(beside);
 }
 
 void FixedWindow::setEnvironment(ui::Environment environment) {

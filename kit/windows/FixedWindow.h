@@ -67,8 +67,9 @@ private:
 // A window the user cannot resize whose size follows its content: made on the first show,
 // kept when closed and shown again later with its first title and content. Size reports of one
 // turn of the event loop cost one resize; the height goes up to the next multiple of 4 and stays
-// within the screen; the top edge or the centre stays in place. Placement is a wish where the
-// desktop places windows itself (Wayland): a refused position changes nothing else.
+// within the screen; the top edge or the centre stays in place. A window placed anew goes beside
+// what it keeps clear of. Placement is a wish where the desktop places windows itself (Wayland):
+// a refused position changes nothing else.
 class FixedWindow : public QObject {
     Q_OBJECT
 
@@ -106,12 +107,19 @@ public:
 
     // The environment the window's views are built in (scheme, locale, texts, symbols).
     void setEnvironment(ui::Environment environment);
+    // Where the window is placed for a show of that kind, it goes beside this area when it would
+    // overlap it (the panel, which stays on top); none: nothing to keep clear of.
+    using KeepClear = std::function<std::optional<QRect>(Show how)>;
+    void setKeepClearOf(KeepClear area) { keepClear_ = std::move(area); }
 
 signals:
     // `show` brought the window to the front.
     void presented();
 
 private:
+    // Centres the window on the pointer's screen, beside what it keeps clear of.
+    void place();
+
     WindowLifecycle lifecycle_;
     QPointer<FixedNativeWindow> window_;
     std::optional<QSizeF> contentSize_;
@@ -122,6 +130,8 @@ private:
     bool centersAfterResize_ = false;
     DewlightPlatform::Clock& clock_;
     ui::Environment environment_;
+    KeepClear keepClear_;
+    Show shownAs_ = Show::front;
 };
 
 // The screens of the desktop as placement sees them, and the primary one's place among them.

@@ -75,4 +75,23 @@ QPoint centredOrigin(const QRect& available, QSize size) {
     return {int(std::round(x)), int(std::round(y))};
 }
 
+QPoint clearOf(const QRect& frame, const QRect& keepClear, const QRect& available) {
+    if (!frame.intersects(keepClear))
+        return frame.topLeft();
+    const int left = keepClear.left() - clearGap - frame.width();
+    const int right = keepClear.right() + 1 + clearGap;
+    const bool leftFits = left >= available.left();
+    const bool rightFits = right + frame.width() <= available.right() + 1;
+    // The nearer side where both fit: the window moves the least from where it was put.
+    if (leftFits && (!rightFits || frame.left() - left <= right - frame.left()))
+        return {left, frame.top()};
+    if (rightFits)
+        return {right, frame.top()};
+    // Room on neither side: against the edge of the area on the roomier one, where the least
+    // of it lies under what it keeps clear of.
+    const bool leftRoomier =
+        keepClear.left() - available.left() >= available.right() - keepClear.right();
+    return {leftRoomier ? available.left() : available.right() + 1 - frame.width(), frame.top()};
+}
+
 } // namespace KestraUI::WindowGeometry

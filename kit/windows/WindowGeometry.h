@@ -62,4 +62,13 @@ QSizeF fitPicture(QSizeF picture, const QRect& available);
 // to the nearest whole pixel (halves away from zero).
 QPoint centredOrigin(const QRect& available, QSize size);
 
+// Between a window and what it is kept clear of.
+inline constexpr int clearGap = 8;
+
+// The top-left corner of `frame` moved beside `keepClear` (the panel), on the nearer side where
+// the frame fits in `available`, at the same height, so that the two do not overlap; where it
+// fits on neither side, against the edge of `available` on the roomier side, overlapping the
+// least it can; where the frame does not overlap it, its own corner.
+QPoint clearOf(const QRect& frame, const QRect& keepClear, const QRect& available);
+
 } // namespace KestraUI::WindowGeometry

@@ -147,6 +147,10 @@ void TrayScene::togglePanel() {
 
 void TrayScene::showPanel() {
     dismissedAt_.reset();
+    // While the host is still awaited the window would only flash too: it goes as the popup
+    // when the host comes, and opens by itself when none does.
+    if (mode_ != Mode::window && standIn_ && standIn_())
+        return;
     if (mode_ == Mode::tray) {
         presentPopup();
         return;

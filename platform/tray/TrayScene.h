@@ -64,6 +64,11 @@ public:
     void togglePanel();
     // Shows the panel in whichever form the desktop allows (a second launch asks for this).
     void showPanel();
+    // A window that opens in the popup's place while it is due: asked each time the popup would
+    // open (or the window, while a host is still awaited), it answers whether it opened instead.
+    // The popup would only flash before a window that takes the focus from it at once. Once the
+    // panel is a normal window for want of a host, it always opens.
+    void setStandIn(std::function<bool()> standIn) { standIn_ = std::move(standIn); }
     // Another window of the application comes to the front: the popup goes away, as it does
     // when it loses the focus, also where it never had the focus to lose (a Wayland compositor
     // need not give it any). The panel as a normal window stays.
@@ -98,6 +103,7 @@ private:
     Clock& clock_;
     Mode mode_ = Mode::waiting;
     bool started_ = false;
+    std::function<bool()> standIn_;
     std::unique_ptr<TrayIcon> icon_;
     QIcon image_;
     QString accessibleName_;

@@ -247,8 +247,9 @@ TEST_F(LaunchTest, EachOpeningOfTheLivePanelReloads) {
     EXPECT_EQ(model().panel().permission, RozivPermissionState::allowed);
 }
 
-// A start whose welcome is not completed shows the panel by itself, as a second launch does, so
-// the welcome opens at once; every other start stays in the tray until the icon is clicked.
+// A start whose welcome is not completed shows it by itself, as a second launch does; every
+// other start stays in the tray until the icon is clicked. While the welcome is due, the icon
+// opens it in the panel's place: the panel would only flash before the welcome took the focus.
 TEST_F(LaunchTest, OpeningThePanelOpensTheWelcomeWhileItIsDue) {
     struct Case {
         const char* why;
@@ -271,23 +272,29 @@ TEST_F(LaunchTest, OpeningThePanelOpensTheWelcomeWhileItIsDue) {
         options.welcomeCompleted = c.welcomeCompleted;
         options.authorization = c.authorization;
         launch({}, options);
+        int appearances = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            &panel, &DewlightPlatform::PanelWindow::appeared, [&] { ++appearances; });
         show();
-        EXPECT_EQ(panel.isVisible(), !c.welcomeCompleted);
+        EXPECT_FALSE(panel.isVisible());
         EXPECT_EQ(harness->opened, c.welcomeCompleted ? std::vector<std::string>{}
                                                       : std::vector<std::string>{"welcome"});
         harness->opened.clear();
         const std::vector<std::string> expected(c.welcome ? 1 : 0, c.welcome ? c.welcome : "");
         openPanel();
         EXPECT_EQ(harness->opened, expected);
+        EXPECT_EQ(panel.isVisible(), c.welcomeCompleted);
         // Asked again at the next opening, until the flow is done.
         harness->opened.clear();
         openPanel();
         EXPECT_EQ(harness->opened, expected);
+        EXPECT_EQ(appearances, c.welcomeCompleted ? 2 : 0) << "the panel came on screen";
         // A new panel state while the panel stays open is no new opening.
         harness->opened.clear();
         model().send(DewlightViews::RozivViewAction::drinkGlass());
         settle();
         EXPECT_TRUE(harness->opened.empty());
+        QObject::disconnect(counting);
     }
 }
 

@@ -99,12 +99,20 @@ protected:
         return *apps.back();
     }
 
-    // Starts the app and opens its panel through the tray host.
+    // Starts the app and opens its panel through the tray host; while its welcome is due, the
+    // welcome opens in the panel's place, by itself and at each click.
     void launch(App& app) {
         current = &app;
         ASSERT_TRUE(app.start());
-        ASSERT_TRUE(app.openPanel(budget->leftMs(20000)))
-            << "the tray item did not appear or did not open the panel";
+        ASSERT_TRUE(app.registered(budget->leftMs(20000))) << "the tray item did not appear";
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return app.shows(QStringLiteral("A little water during your workday"), 0) ||
+                       app.openPanel(1500);
+            },
+            budget->leftMs(20000)))
+            << "the tray item opened neither the panel nor the welcome\n"
+            << desktop->describe(app.pid()).toStdString();
     }
 
     // Walks the welcome flow to its end with keys: Tab and space press each of `addedDays`
@@ -286,15 +294,24 @@ TEST_F(Scenario, OnFirstStartTheTrayItemOpensThePanelAndTheWelcomeIsWalked) {
     ASSERT_FALSE(lateMorning.isEmpty()) << "no zone file could be written";
     App& app = newApp(home, {lateMorning});
     current = &app;
+    const qsizetype started = desktop->mapMark();
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.registered(budget->leftMs(15000))) << "no tray item reached the host";
     EXPECT_EQ(desktop->tray().itemProperty(QStringLiteral("Status")).toString(),
               QStringLiteral("Active"));
-    // A first start shows the panel by itself, and the welcome with it: no click needed.
+    // A first start shows the welcome by itself: no click needed, and no panel that would only
+    // flash before it.
     ASSERT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), budget->leftMs(10000)))
         << "the welcome did not open by itself\n"
         << desktop->describe(app.pid()).toStdString();
-    ASSERT_TRUE(app.openPanel(budget->leftMs(10000))) << "no window with the role \"panel\"";
+    // A click on the item while the welcome is due brings the welcome back, again without the
+    // panel.
+    const qsizetype clicked = desktop->mapMark();
+    desktop->activateItem(app.pid());
+    waitFor([] { return false; }, 1500);
+    EXPECT_FALSE(desktop->panelMappedSince(app.pid(), clicked)) << "the panel flashed at a click";
+    EXPECT_FALSE(desktop->panelMappedSince(app.pid(), started)) << "the panel flashed at the start";
+    EXPECT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), 0));
 
     // A screen reader hears the working hours' menus with the times they hold.
     ASSERT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), budget->leftMs(10000)))
@@ -342,8 +359,8 @@ TEST_F(Scenario, AWelcomeEndedWithoutAllowingLeavesThePanelInReach) {
     const QString title = QStringLiteral("A little water during your workday");
     ASSERT_TRUE(app.shows(QStringLiteral("Step 1 of 2"), budget->leftMs(20000)))
         << desktop->describe(app.pid()).toStdString();
-    // The panel shows first and the welcome comes to the front after it: a key is sent once the
-    // welcome holds the focus, as a person would see it there.
+    // The welcome opens by itself: a key is sent once it holds the focus, as a person would see
+    // it there.
     ASSERT_TRUE(app.focus(QStringLiteral("Continue")))
         << desktop->describe(app.pid()).toStdString();
     ASSERT_TRUE(app.press({QStringLiteral("Return")}));

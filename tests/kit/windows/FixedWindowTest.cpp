@@ -87,6 +87,41 @@ TEST_F(FixedWindowTest, ReportsOfOneTurnCostOneResizeToTheLastSize) {
     window->close();
 }
 
+// A window placed where the panel stays on top goes beside it, whether its size was known at the
+// show or came after; a show that puts the panel away leaves the window centred.
+TEST_F(FixedWindowTest, AWindowPlacedWhereThePanelStaysGoesBesideIt) {
+    // The panel at the right of the screen, reaching 40 px into where the window is centred.
+    const int windowLeft = available().center().x() - 140;
+    const QRect panel(windowLeft + 280 - 40, available().top(), 150, 300);
+    for (const bool sizeKnown : {false, true}) {
+        SCOPED_TRACE(sizeKnown);
+        FixedWindow fixed(true, true, false, clock, environment());
+        std::vector<FixedWindow::Show> asked;
+        fixed.setKeepClearOf([&](FixedWindow::Show how) -> std::optional<QRect> {
+            asked.push_back(how);
+            return how == FixedWindow::Show::behind ? std::optional<QRect>(panel) : std::nullopt;
+        });
+        if (sizeKnown)
+            fixed.report({280, 200});
+        FixedNativeWindow* window = fixed.show(
+            "Welcome", 280, {}, [] { return ui::Node(block(280, 200)); },
+            FixedWindow::Show::behind);
+        fixed.report({280, 200});
+        settle();
+        EXPECT_FALSE(window->frameGeometry().intersects(panel));
+        EXPECT_TRUE(available().contains(window->frameGeometry()));
+        EXPECT_FALSE(asked.empty());
+        window->close();
+        settle();
+
+        // Brought to the front, the popup gives way: the window is centred as ever.
+        fixed.show("Welcome", 280, {}, [] { return ui::Node(block(280, 200)); });
+        settle();
+        EXPECT_EQ(window->frameGeometry().center().x(), available().center().x());
+        window->close();
+    }
+}
+
 TEST_F(FixedWindowTest, CtrlWClosesOnlyWithCtrlAloneAndEscapeEndsEditingFirst) {
     int closes = 0;
     QString text = "8";

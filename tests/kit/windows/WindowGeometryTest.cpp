@@ -149,6 +149,51 @@ TEST(WindowGeometryTest, APlatformThatCannotTellThePanelsLeavesAMarginAboveAndBe
     EXPECT_TRUE(usable.contains(fitted.frame));
 }
 
+// The welcome opened beside a panel that stays on top (1366 x 768 at 1.5: 911 x 512 logical,
+// a bottom bar): it goes beside the panel where it would lie under it, never off the screen.
+TEST(WindowGeometryTest, AWindowGoesBesideWhatItKeepsClearOf) {
+    const QRect screen(0, 0, 911, 480);
+    const struct {
+        const char* what;
+        QRect frame;
+        QRect panel;
+        QPoint expected;
+    } cases[] = {
+        {"apart already: it stays", {100, 40, 300, 400}, {540, 60, 368, 416}, {100, 40}},
+        {"under the panel's left 40 px: to its left",
+         {176, 40, 560, 400},
+         {696, 60, 215, 416},
+         {128, 40}},
+        {"no room left of the panel: to its right",
+         {20, 40, 300, 400},
+         {10, 60, 200, 416},
+         {218, 40}},
+        {"both sides have room: the nearer one",
+         {300, 40, 200, 400},
+         {450, 60, 100, 416},
+         {242, 40}},
+        {"room on neither side: against the roomier edge",
+         {176, 40, 560, 400},
+         {440, 60, 368, 416},
+         {0, 40}},
+        {"room on neither side, more on the right",
+         {176, 40, 560, 400},
+         {100, 60, 400, 416},
+         {351, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint corner = clearOf(c.frame, c.panel, screen);
+        EXPECT_EQ(corner, c.expected);
+        const QRect moved(corner, c.frame.size());
+        EXPECT_TRUE(screen.contains(moved));
+        // Beside it wherever there is room; else overlapping it less than where it was put.
+        const int before = c.frame.intersected(c.panel).width();
+        const int after = moved.intersected(c.panel).width();
+        EXPECT_TRUE(after == 0 || after < before);
+    }
+}
+
 TEST(WindowGeometryTest, ScreensAreChosenByPointerAndBySharpness) {
     const std::vector<ScreenArea> screens = {{{0, 0, 1280, 800}, {0, 0, 1280, 770}, 1},
                                              {{1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}, 2},

@@ -310,6 +310,47 @@ TEST_F(TraySceneTest, TheFirstClickAfterTheWindowMovedIntoTheTrayPlacesThePopupR
     EXPECT_EQ(panel.geometry().topLeft(), QPoint(400, 30));
 }
 
+// While another window is due in the popup's place (the welcome), a click, a second launch or
+// the icon's menu opens that window and the popup never comes on screen; once it is no longer
+// due the popup opens. The panel as a normal window is all there is: it always opens.
+TEST_F(TraySceneTest, AStandInOpensInThePopupsPlaceWhileItIsDue) {
+    const auto scene = makeScene(false);
+    bool due = true;
+    int standIns = 0;
+    scene->setStandIn([&] {
+        ++standIns;
+        return due;
+    });
+    // Asked for at the start, while the host is awaited: no window that the popup replaces
+    // a moment later.
+    scene->showPanel();
+    EXPECT_FALSE(panel.isVisible());
+    host.setAvailable(true);
+    ASSERT_NE(made, nullptr);
+    made->click();
+    scene->showPanel();
+    emit made->openChosen();
+    EXPECT_EQ(standIns, 4);
+    EXPECT_EQ(appearances, 0);
+    EXPECT_FALSE(panel.isVisible());
+
+    due = false;
+    made->click();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(appearances, 1);
+    made->click(); // puts it away: nothing to stand in for
+    EXPECT_EQ(standIns, 5);
+
+    due = true;
+    host.setAvailable(false);
+    clock.advance(0.06); // past the wait: the panel is a normal window
+    ASSERT_EQ(scene->mode(), Mode::window);
+    panel.hide();
+    scene->showPanel();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(standIns, 5);
+}
+
 TEST_F(TraySceneTest, TheIconsMenuOpensThePanelAndQuits) {
     const auto scene = makeScene(false);
     scene->setMenuTexts(QStringLiteral("Open it"), QStringLiteral("Leave"));
