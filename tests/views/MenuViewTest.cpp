@@ -262,9 +262,9 @@ TEST_F(MenuViewTest, OnAShortScreenTheMiddleScrollsAndTabReachesEveryControl) {
         settle();
     } while (host->focusedIdentity() != first && reached.size() < 40);
     const auto reachedPart = [&](const QString& part) {
-        const QString identity = host->layout()->find(part)->identity;
+        const QString ancestor = host->layout()->find(part)->identity;
         return std::any_of(reached.begin(), reached.end(), [&](const QString& focused) {
-            return focused == identity || ui::isWithin(focused, identity);
+            return focused == ancestor || ui::isWithin(focused, ancestor);
         });
     };
     for (const QString& part : {PanelPart::onOff, PanelPart::preferences, PanelPart::guide,
