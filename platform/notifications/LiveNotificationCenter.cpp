@@ -109,11 +109,29 @@ LiveNotificationCenter::LiveNotificationCenter(QDBusConnection bus, UserDefaults
         new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &LiveNotificationCenter::onServiceOwnerChanged);
+    // Taken now: what this run shows is recorded anew.
+    const QString leftOver = QString::fromStdString(defaults_.text(shownKey).value_or(""));
+    defaults_.remove(shownKey);
+    QCoro::Task<void> withdrawing = withdrawLeftOver(leftOver);
+    (void)withdrawing; // runs on by itself; it never throws
 }
 
 LiveNotificationCenter::~LiveNotificationCenter() {
     stopping_.cancel();
     if (bus_.isConnected()) {
+        bool closed = false;
+        for (const auto& entry : delivered_) {
+            if (entry.serverId) {
+                close(*entry.serverId);
+                closed = true;
+            }
+        }
+        if (closed) {
+            // The bus handles a connection's messages in order: once it answered this, the closes
+            // are on their way, though the process ends next.
+            bus_.call(busCall(QStringLiteral("GetId")), QDBus::Block, 1000);
+        }
+        defaults_.remove(shownKey);
         bus_.disconnect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                         SLOT(onActionInvoked(uint, QString)));
         bus_.disconnect(service, path, interface, QStringLiteral("NotificationClosed"), this,
@@ -263,6 +281,7 @@ void LiveNotificationCenter::removeAllDelivered() {
         }
     }
     delivered_.clear();
+    rememberShown();
     reportDelivery();
 }
 
@@ -465,6 +484,8 @@ QCoro::Task<void> LiveNotificationCenter::show(std::uint64_t serial, uint replac
     }
     shown->serverId = serverId;
     shown->sending = false;
+    serverOwner_ = reply.service();
+    rememberShown();
     if (shown->held != DeliveryHold::none) {
         shown->held = DeliveryHold::none;
         reportDelivery();
@@ -549,6 +570,54 @@ void LiveNotificationCenter::close(uint serverId) {
     bus_.asyncCall(message);
 }
 
+void LiveNotificationCenter::rememberShown() {
+    QStringList record;
+    for (const auto& entry : delivered_) {
+        if (entry.serverId) {
+            record << QString::number(*entry.serverId);
+        }
+    }
+    if (record.isEmpty()) {
+        defaults_.remove(shownKey);
+        return;
+    }
+    record.prepend(serverOwner_);
+    record.prepend(busId_.isEmpty() ? QStringLiteral("-") : busId_);
+    defaults_.setText(shownKey, record.join(QLatin1Char(' ')).toStdString());
+}
+
+QCoro::Task<void> LiveNotificationCenter::withdrawLeftOver(QString record) {
+    const auto alive = self_.weak();
+    const QDBusPendingCall idCall = bus_.asyncCall(busCall(QStringLiteral("GetId")));
+    const QDBusMessage id = co_await idCall;
+    if (alive.expired() || id.type() != QDBusMessage::ReplyMessage) {
+        co_return;
+    }
+    busId_ = id.arguments().value(0).toString();
+    const QStringList fields = record.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() < 3 || fields[0] != busId_) {
+        co_return; // none, or left on a bus that is gone, and its server with it
+    }
+    auto ownerCall = busCall(QStringLiteral("GetNameOwner"));
+    ownerCall << service;
+    const QDBusPendingCall pendingOwner = bus_.asyncCall(ownerCall);
+    const QDBusMessage owner = co_await pendingOwner;
+    // A server that started again since knows nothing of them, and its own may bear their ids.
+    if (alive.expired() || owner.type() != QDBusMessage::ReplyMessage ||
+        owner.arguments().value(0).toString() != fields[1]) {
+        co_return;
+    }
+    qCInfo(systemLog, "withdrawing %lld reminders an earlier run left on screen",
+           static_cast<long long>(fields.size() - 2));
+    for (qsizetype i = 2; i < fields.size(); ++i) {
+        bool number = false;
+        const uint serverId = fields[i].toUInt(&number);
+        if (number) {
+            close(serverId);
+        }
+    }
+}
+
 void LiveNotificationCenter::onActionInvoked(uint id, const QString& actionKey) {
     // The signal may be broadcast to every client: only our own notifications count.
     const auto found = std::find_if(delivered_.begin(), delivered_.end(),
@@ -562,6 +631,7 @@ void LiveNotificationCenter::onActionInvoked(uint id, const QString& actionKey) 
                                   found->request.userInfo};
     delivered_.erase(found);
     close(id);
+    rememberShown();
     if (!handler_) {
         return;
     }
@@ -572,7 +642,9 @@ void LiveNotificationCenter::onActionInvoked(uint id, const QString& actionKey) 
 }
 
 void LiveNotificationCenter::onNotificationClosed(uint id, uint /*reason*/) {
-    std::erase_if(delivered_, [&](const auto& entry) { return entry.serverId == id; });
+    if (std::erase_if(delivered_, [&](const auto& entry) { return entry.serverId == id; }) > 0) {
+        rememberShown();
+    }
 }
 
 void LiveNotificationCenter::onServiceOwnerChanged(const QString& /*name*/,
@@ -583,6 +655,7 @@ void LiveNotificationCenter::onServiceOwnerChanged(const QString& /*name*/,
     // A new server knows nothing of the old one's notifications or capabilities.
     capabilities_.reset();
     std::erase_if(delivered_, [](const auto& entry) { return entry.serverId.has_value(); });
+    rememberShown();
     if (!newOwner.isEmpty()) {
         ++ownerGeneration_;
         ownerArrived_ = clock_.monotonic();

@@ -42,11 +42,20 @@ namespace DewlightPlatform {
 // So is one that the service owning the name did not answer (a frozen daemon): it is sent again
 // when a service answers again, to another that takes the name or to this one when the user
 // asks for notifications again. The delivery failure handler hears while any is held, and why.
+//
+// Nothing of ours may offer a button that no longer counts: the notifications on screen are
+// withdrawn when the centre goes (the application quits), and the ones a run that ended without
+// that (a crash) left on screen are withdrawn when the next centre starts. Which they are is
+// kept in the defaults, with the bus and the server that showed them, since a server numbers
+// its notifications anew when it starts again.
 class LiveNotificationCenter final : public QObject, public NotificationCenter {
     Q_OBJECT
 public:
     // The defaults key of the authorization record: "authorized" or "denied".
     static constexpr const char* authorizationKey = "notifications.authorization";
+    // The defaults key of the notifications on screen: the bus's id, the server's unique name and
+    // its ids of them, separated by spaces.
+    static constexpr const char* shownKey = "notifications.shown";
     // How long a service that has just taken the name is given to start serving it.
     static constexpr double settleTime = 10.0;
 
@@ -104,6 +113,10 @@ private:
     bool mayStillBeSettling(const QDBusMessage& reply) const;
     Delivered* findDelivered(std::uint64_t serial);
     void close(uint serverId);
+    // Keeps in the defaults which of ours are on screen, and where.
+    void rememberShown();
+    // Withdraws what the record of an earlier run names, if the same server still shows it.
+    QCoro::Task<void> withdrawLeftOver(QString record);
     void onServiceOwnerChanged(const QString& name, const QString& oldOwner,
                                const QString& newOwner);
     // Shows the held notifications again, dropping those whose day is over.
@@ -145,6 +158,8 @@ private:
     std::optional<bool> serviceOwned_;
     std::uint64_t ownerChanges_ = 0; // every change the watcher reported, a loss included
     std::optional<Capabilities> capabilities_;
+    QString busId_;       // the bus's own id, once it answered
+    QString serverOwner_; // the unique name of the server that showed ours
     bool reportedNoActions_ = false;
     // Coroutines that find it gone after a wait stop: the centre went away under them.
     WeakOwner<LiveNotificationCenter> self_{this};

@@ -745,6 +745,26 @@ TEST_F(Scenario, KilledWhileRecordingItNeverLosesACompletedDrink) {
     EXPECT_GE(*end, completed);
 }
 
+// The offset from UTC (local time minus UTC, in seconds) of a zone in which `due` is a whole hour
+// from 10:00 to 17:00, when the default settings remind; the nearest such zone.
+qint64 offsetToAReminder(const QDateTime& due) {
+    qint64 ahead = 0;
+    bool found = false;
+    // With every day a working day the nearest hour is at most 8½ hours away, within the
+    // offsets real zones have. Weekdays alone put it up to 33 hours away on a weekend, and at
+    // such an offset the app took the day for an ended one.
+    for (int days = -1; days <= 1; ++days) {
+        const QDate date = due.date().addDays(days);
+        for (int hour = 10; hour <= 17; ++hour) {
+            const qint64 offset = due.secsTo(QDateTime(date, QTime(hour, 0), Qt::UTC));
+            if (!found || std::abs(offset) < std::abs(ahead))
+                ahead = offset;
+            found = true;
+        }
+    }
+    return ahead;
+}
+
 // 3. A reminder reaches the real notification server. The default settings remind on the hour
 // from 10:00 to 17:00, Monday to Friday, and the welcome adds the weekend; the app's own time
 // zone puts it shortly before one of those hours, whatever the hour and day the test runs at,
@@ -759,20 +779,7 @@ TEST_F(Scenario, AReminderReachesTheNotificationServerAndItsGlassActionRecords) 
     // as "9:59" while the app rightly plans 10:00.
     const QDateTime due =
         QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + lead, Qt::UTC);
-    qint64 ahead = 0; // local time minus UTC, in seconds
-    bool found = false;
-    // With every day a working day the nearest hour is at most 8½ hours away, within the
-    // offsets real zones have. Weekdays alone put it up to 33 hours away on a weekend, and at
-    // such an offset the app took the day for an ended one.
-    for (int days = -1; days <= 1; ++days) {
-        const QDate date = due.date().addDays(days);
-        for (int hour = 10; hour <= 17; ++hour) {
-            const qint64 offset = due.secsTo(QDateTime(date, QTime(hour, 0), Qt::UTC));
-            if (!found || std::abs(offset) < std::abs(ahead))
-                ahead = offset;
-            found = true;
-        }
-    }
+    const qint64 ahead = offsetToAReminder(due);
     const QString zone = desktop->timeZone(ahead);
     ASSERT_FALSE(zone.isEmpty()) << "no zone file could be written";
 
@@ -834,6 +841,45 @@ TEST_F(Scenario, AReminderReachesTheNotificationServerAndItsGlassActionRecords) 
     ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
     EXPECT_EQ(quarters(app, 4, budget->leftMs(10000)), 4)
         << desktop->describe(app.pid()).toStdString();
+}
+
+// A reminder on screen never outlives the app that can count its answer: quitting withdraws it,
+// and after a crash the next start does, so no button is left that no longer counts.
+TEST_F(Scenario, AReminderOnScreenIsWithdrawnWhenTheAppQuitsOrAfterACrash) {
+    budget.emplace(280s);
+    ASSERT_TRUE(desktop->startNotificationServer());
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "killed, then started again" : "quit");
+        constexpr qint64 lead = 45;
+        const QDateTime due =
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + lead, Qt::UTC);
+        const QString zone = desktop->timeZone(offsetToAReminder(due));
+        ASSERT_FALSE(zone.isEmpty()) << "no zone file could be written";
+        const Home home =
+            desktop->newHome(crash ? QStringLiteral("crash") : QStringLiteral("quit"));
+        App& app = newApp(home, {QStringLiteral("TZ=") + zone});
+        launch(app);
+        ASSERT_NO_FATAL_FAILURE(
+            walkWelcome(app, QStringLiteral("All set!"),
+                        {QStringLiteral("Saturday"), QStringLiteral("Sunday")}));
+        ASSERT_TRUE(waitFor([&] { return desktop->displayedNotifications() == 1; },
+                            budget->leftMs(int(lead + 30) * 1000)))
+            << "no reminder on screen: " << desktop->displayedNotifications();
+        if (!crash) {
+            ASSERT_TRUE(app.quit());
+            EXPECT_TRUE(waitFor([&] { return desktop->displayedNotifications() == 0; }, 5000))
+                << "the reminder outlived the app that quit";
+            continue;
+        }
+        app.kill();
+        EXPECT_EQ(desktop->displayedNotifications(), 1);
+        App& again = newApp(home, {QStringLiteral("TZ=") + zone});
+        current = &again;
+        ASSERT_TRUE(again.start());
+        EXPECT_TRUE(
+            waitFor([&] { return desktop->displayedNotifications() == 0; }, budget->leftMs(15000)))
+            << "the reminder the crashed run left is still on screen";
+    }
 }
 
 // The panel's line on where the data lives, in its Linux wording.

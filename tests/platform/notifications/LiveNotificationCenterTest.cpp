@@ -207,6 +207,45 @@ TEST_F(LiveCenter, RemovingDeliveredClosesEachIncludingOneWhoseReplyIsOnItsWay) 
     EXPECT_THAT(server.closed(), ElementsAre(shownId, outstandingId));
 }
 
+// Nothing of ours offers a button that no longer counts: what is on screen is withdrawn when the
+// centre goes (the application quits), and what a run that crashed left there is withdrawn when
+// the next starts, unless the server showing it started again since (its ids are others' then).
+TEST_F(LiveCenter, RemindersOnScreenAreWithdrawnWhenTheAppQuitsAndAfterACrash) {
+    auto server = std::make_unique<FakeNotificationServer>();
+    const uint answered = fire(*server, reminder("a", 1001)).id;
+    const uint left = fire(*server, reminder("b", 1002)).id;
+    ASSERT_TRUE(DewlightTest::runUntil([&] {
+        return center_->deliveredIdentifiers().size() == 2 &&
+               defaults_.text(LiveNotificationCenter::shownKey);
+    }));
+    server->invokeAction(answered, "cup");
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return server->closed().size() == 1; }));
+    // What a crash now would leave behind.
+    const auto record = defaults_.text(LiveNotificationCenter::shownKey);
+    ASSERT_TRUE(record);
+
+    center_.reset();
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return server->closed().size() == 2; }));
+    EXPECT_THAT(server->closed(), ElementsAre(answered, left));
+    EXPECT_EQ(defaults_.text(LiveNotificationCenter::shownKey), std::nullopt);
+
+    SCOPED_TRACE("after a crash");
+    defaults_.setText(LiveNotificationCenter::shownKey, *record);
+    center_ = makeCenter();
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return server->closed().size() == 3; }));
+    EXPECT_EQ(server->closed().back(), left);
+    EXPECT_EQ(defaults_.text(LiveNotificationCenter::shownKey), std::nullopt);
+
+    SCOPED_TRACE("after a crash, the server started again since");
+    center_.reset();
+    server.reset();
+    server = std::make_unique<FakeNotificationServer>();
+    defaults_.setText(LiveNotificationCenter::shownKey, *record);
+    center_ = makeCenter();
+    settle();
+    EXPECT_THAT(server->closed(), IsEmpty());
+}
+
 // A delivery of an identifier already delivered leaves one notification of it on screen, the new
 // one, whether the first's Notify reply came before it (the first is replaced in place) or is
 // still on its way (the first is closed as its reply comes).
