@@ -47,12 +47,12 @@ LiveServices::LiveServices(QApplication& application, DewlightPlatform::Clock& c
                            std::shared_ptr<const DewlightPlatform::Localizer> texts,
                            const ui::Environment& environment)
     : preferencesWindow(clock, environment), welcomeStepsWindow(clock, environment), clock_(clock),
-      defaults_(*paths.defaultsFile), files_(paths.dataFolder),
+      defaults_(*paths.defaultsFile), files_(paths.dataFolder, clock_),
       syncFolder_(paths.syncFolder.value_or(std::filesystem::path()), clock_,
                   {.lastToken = defaults_.text(lastSyncTokenKey)}),
       cloudStore_(syncFolder_), tokens_(syncFolder_),
-      events_(application, {.systemBus = QDBusConnection::systemBus()}), termination_(application),
-      systemBusConnected_(QDBusConnection::systemBus().isConnected()),
+      events_(application, clock_, {.systemBus = QDBusConnection::systemBus()}),
+      termination_(application), systemBusConnected_(QDBusConnection::systemBus().isConnected()),
       notifications_(std::make_shared<DewlightPlatform::LiveNotificationCenter>(
           QDBusConnection::sessionBus(), defaults_, clock_,
           std::make_unique<DewlightPlatform::ClockWallAlarm>(clock_),

@@ -8,15 +8,15 @@
 
 namespace DewlightPlatform {
 
-LiveSystemEvents::LiveSystemEvents(QGuiApplication& application, const Sources& sources,
-                                   QObject* parent)
+LiveSystemEvents::LiveSystemEvents(QGuiApplication& application, Clock& clock,
+                                   const Sources& sources, QObject* parent)
     : SystemEvents(parent) {
     // The watchers are children: they live as long as these events.
     const auto* sleep = new SleepWatcher(sources.systemBus, this);
-    const auto* clock = new ClockChangeWatcher({}, this);
-    const auto* zone = new TimeZoneWatcher(sources.zoneFolder, sources.systemBus, {}, this);
+    const auto* clockChanges = new ClockChangeWatcher({}, this);
+    const auto* zone = new TimeZoneWatcher(sources.zoneFolder, sources.systemBus, clock, {}, this);
     connect(sleep, &SleepWatcher::woke, this, [this] { report(SystemEvent::wake); });
-    connect(clock, &ClockChangeWatcher::clockChanged, this,
+    connect(clockChanges, &ClockChangeWatcher::clockChanged, this,
             [this] { report(SystemEvent::clockChanged); });
     connect(zone, &TimeZoneWatcher::timeZoneChanged, this,
             [this] { report(SystemEvent::timeZoneChanged); });

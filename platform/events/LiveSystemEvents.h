@@ -9,6 +9,8 @@ class QGuiApplication;
 
 namespace DewlightPlatform {
 
+class Clock;
+
 // The machine's system events on a Linux desktop:
 // - wake: logind's PrepareForSleep(false);
 // - became active: the application's state turning active;
@@ -25,7 +27,8 @@ public:
         QString zoneFolder = QStringLiteral("/etc");
     };
 
-    LiveSystemEvents(QGuiApplication& application, const Sources& sources,
+    // `clock` is the run's, and outlives these events.
+    LiveSystemEvents(QGuiApplication& application, Clock& clock, const Sources& sources,
                      QObject* parent = nullptr);
     ~LiveSystemEvents() override;
 };

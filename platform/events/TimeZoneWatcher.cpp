@@ -24,10 +24,10 @@ const QString timezoneProperty = QStringLiteral("Timezone");
 const char* const changedSlot = SLOT(onPropertiesChanged(QString, QVariantMap, QStringList));
 } // namespace
 
-TimeZoneWatcher::TimeZoneWatcher(QString folder, QDBusConnection bus, Refresh refresh,
+TimeZoneWatcher::TimeZoneWatcher(QString folder, QDBusConnection bus, Clock& clock, Refresh refresh,
                                  QObject* parent)
     : QObject(parent), folder_(std::move(folder)), bus_(std::move(bus)),
-      refresh_(std::move(refresh)), files_([this](std::uint32_t) {
+      refresh_(std::move(refresh)), files_(clock, [this](std::uint32_t) {
           ++wakeups_;
           watch();
           consider(probe());

@@ -24,8 +24,9 @@ public:
     using Refresh = std::function<void()>;
 
     // `folder` is "/etc" in the live application. An empty `refresh` refreshes the process's
-    // zone from the system.
-    TimeZoneWatcher(QString folder, QDBusConnection bus, Refresh refresh = {},
+    // zone from the system. `clock` times the looks at the folder when it cannot be watched;
+    // it outlives the watcher.
+    TimeZoneWatcher(QString folder, QDBusConnection bus, Clock& clock, Refresh refresh = {},
                     QObject* parent = nullptr);
     ~TimeZoneWatcher() override;
 

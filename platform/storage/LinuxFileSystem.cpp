@@ -17,8 +17,8 @@ namespace {
 
 class InotifyWatch final : public FileSystem::Watch {
 public:
-    InotifyWatch(const FileSystem::Path& file, std::function<void()> changed)
-        : files_([changed = std::move(changed)](std::uint32_t) { changed(); }) {
+    InotifyWatch(const FileSystem::Path& file, Clock& clock, std::function<void()> changed)
+        : files_(clock, [changed = std::move(changed)](std::uint32_t) { changed(); }) {
         files_.addToward(file);
         std::error_code error;
         if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) {
@@ -36,7 +36,7 @@ private:
 
 std::unique_ptr<FileSystem::Watch> LinuxFileSystem::watch(const Path& file,
                                                           std::function<void()> changed) {
-    return std::make_unique<InotifyWatch>(file, std::move(changed));
+    return std::make_unique<InotifyWatch>(file, clock_, std::move(changed));
 }
 
 void LinuxFileSystem::sweep(const Path& folder) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/Clock.h"
 #include "platform/storage/AtomicWrite.h"
 #include "platform/storage/FileSystem.h"
 
@@ -10,9 +11,11 @@ namespace DewlightPlatform {
 // and again on a later use once they have become stale (`AtomicWrite::TemporarySweeper`).
 class LinuxFileSystem final : public FileSystem {
 public:
-    // `now` is the file clock's time, for a test to move; none: the system's.
-    explicit LinuxFileSystem(std::optional<Path> dataFolder, AtomicWrite::FileClock now = {})
-        : dataFolder_(std::move(dataFolder)), sweeper_(std::move(now)) {}
+    // `clock` times the looks at a watched file that the system gives no watch for; it
+    // outlives the file system. `now` is the file clock's time, for a test to move; none: the
+    // system's.
+    LinuxFileSystem(std::optional<Path> dataFolder, Clock& clock, AtomicWrite::FileClock now = {})
+        : dataFolder_(std::move(dataFolder)), clock_(clock), sweeper_(std::move(now)) {}
 
     std::optional<Path> dataFolder() const override { return dataFolder_; }
     FileResult createFolders(const Path& folder) override;
@@ -28,6 +31,7 @@ private:
     void sweep(const Path& folder) const;
 
     std::optional<Path> dataFolder_;
+    Clock& clock_;
     mutable AtomicWrite::TemporarySweeper sweeper_;
 };
 

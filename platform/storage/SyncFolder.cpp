@@ -78,7 +78,9 @@ bool isRemote(const std::filesystem::path& path) {
 } // namespace
 
 SyncFolder::SyncFolder(std::filesystem::path root, Clock& clock, Options options, QObject* parent)
-    : QObject(parent), root_(std::move(root)), files_([this](std::uint32_t) { scheduleRescan(); }),
+    : QObject(parent), root_(std::move(root)),
+      files_(
+          clock, [this](std::uint32_t) { scheduleRescan(); }, options.watches),
       clock_(clock), options_(std::move(options)) {
     auto first = look(root_, options_.lastToken.has_value());
     availability_ = first.availability;

@@ -37,6 +37,8 @@ public:
         // The token the folder named when it was last seen, in an earlier run: a folder that is
         // away at the start keeps it, as one that goes away while running does.
         std::optional<std::string> lastToken = std::nullopt;
+        // The calls that make its file watches: a test's fail.
+        FileWatch::Kernel watches = {};
     };
 
     // The delay before a look and the slow period count on `clock`, which outlives the folder.

@@ -1,5 +1,6 @@
 #include "storage/LedgerTransaction.h"
 
+#include "platform/runtime/FakeClock.h"
 #include "platform/storage/LinuxFileSystem.h"
 #include "storage/AtomicFileStore.h"
 #include "tests/support/WarningLog.h"
@@ -217,7 +218,8 @@ TEST(LedgerTransactionSaveFailure, IsLoggedOnceWithPathAndReason) {
         }
         if (path.parent_path() == "/sys")
             folder = "/sys";
-        DewlightPlatform::LinuxFileSystem files(folder);
+        DewlightPlatform::FakeClock clock;
+        DewlightPlatform::LinuxFileSystem files(folder, clock);
         AtomicFileStore store(files);
         LedgerTransaction transaction(
             CommittedState::fresh(), Account("ACCOUNT"),

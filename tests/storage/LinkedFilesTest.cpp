@@ -67,7 +67,7 @@ struct Installation {
         tokens = std::make_unique<SyncFolderIdentityTokenSource>(*folder);
         QObject::connect(folder.get(), &SyncFolder::tokenChanged, [this] { ++tokenChanges; });
         defaults = std::make_unique<FileUserDefaults>(defaultsFile);
-        files = std::make_unique<LinuxFileSystem>(dataFolder);
+        files = std::make_unique<LinuxFileSystem>(dataFolder, clock);
     }
     void open() {
         data.reset();

@@ -4,6 +4,7 @@
 #include "platform/events/SleepWatcher.h"
 #include "platform/events/TimeZoneWatcher.h"
 #include "platform/runtime/EventLoop.h"
+#include "tests/support/ClockWait.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WarningLog.h"
 
@@ -14,9 +15,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,16 +114,22 @@ TEST(BusListeners, RunOnAPrivateBus) {
     EXPECT_FALSE(QDBusConnection::systemBus().isConnected());
 }
 
-// The application says once that there is no system bus; its listeners add nothing to it.
+// The application says once that there is no system bus; its listeners add nothing to it. (A
+// busy machine may add a line of its own, about the file watch it has no instance for.)
 TEST(BusListeners, WithoutASystemBusListenToNothingAndSayNothing) {
     QTemporaryDir etc;
     linkZone(etc, QStringLiteral("/usr/share/zoneinfo/Etc/UTC"));
     DewlightTest::WarningLog log;
+    FakeClock clock;
     SleepWatcher sleep(QDBusConnection::systemBus());
-    TimeZoneWatcher zone(etc.path(), QDBusConnection::systemBus(), [] {});
+    TimeZoneWatcher zone(etc.path(), QDBusConnection::systemBus(), clock, [] {});
     EXPECT_FALSE(sleep.isListening());
     EXPECT_FALSE(zone.isListeningToTimedated());
-    EXPECT_EQ(log.lines, std::vector<std::string>());
+    std::vector<std::string> aboutTheBus;
+    std::copy_if(
+        log.lines.begin(), log.lines.end(), std::back_inserter(aboutTheBus),
+        [](const std::string& line) { return line.find("file watch") == std::string::npos; });
+    EXPECT_EQ(aboutTheBus, std::vector<std::string>());
 }
 
 TEST(SleepWatcher, OnlyTheEndOfASleepIsAWake) {
@@ -144,7 +153,8 @@ TEST(TimeZoneWatcher, TimedatedZoneCountsOnlyWhenItDiffers) {
     linkZone(etc, QStringLiteral("/usr/share/zoneinfo/Etc/UTC"));
     int refreshes = 0;
     std::vector<QString> seen;
-    TimeZoneWatcher watcher(etc.path(), QDBusConnection::sessionBus(), [&] { ++refreshes; });
+    FakeClock clock;
+    TimeZoneWatcher watcher(etc.path(), QDBusConnection::sessionBus(), clock, [&] { ++refreshes; });
     ASSERT_TRUE(watcher.isListeningToTimedated());
     QObject::connect(&watcher, &TimeZoneWatcher::timeZoneChanged,
                      [&] { seen.push_back(watcher.zone()); });
@@ -168,7 +178,8 @@ TEST(LiveSystemEvents, GathersTheMachinesEvents) {
     FakeSystemServices services;
     QTemporaryDir etc;
     linkZone(etc, QStringLiteral("/usr/share/zoneinfo/Etc/UTC"));
-    LiveSystemEvents events(*qGuiApp, {QDBusConnection::sessionBus(), etc.path()});
+    FakeClock clock;
+    LiveSystemEvents events(*qGuiApp, clock, {QDBusConnection::sessionBus(), etc.path()});
     std::vector<SystemEvent> seen;
     QObject::connect(&events, &SystemEvents::occurred,
                      [&](SystemEvent event) { seen.push_back(event); });
@@ -177,7 +188,7 @@ TEST(LiveSystemEvents, GathersTheMachinesEvents) {
     services.prepareForSleep(false);
     ASSERT_TRUE(DewlightTest::runUntil([&] { return seen.size() == 1; }));
     linkZone(etc, QStringLiteral("/usr/share/zoneinfo/America/Lima"));
-    ASSERT_TRUE(DewlightTest::runUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(DewlightTest::waitUntil(clock, 0.5, [&] { return seen.size() == 2; }));
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     events.reportIdentityChanged();

@@ -1,18 +1,21 @@
 #include "platform/events/TimeZoneWatcher.h"
 #include "platform/runtime/EventLoop.h"
-#include "tests/support/EventLoopWait.h"
+#include "tests/support/ClockWait.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace DewlightPlatform;
 
 namespace {
+
+// The clock's step while a look at the folder is pending: on a machine with no inotify instance
+// to spare, the folder is looked at on the clock.
+constexpr double step = 0.5;
 
 // A temporary folder standing for /etc.
 class ZoneFolder {
@@ -85,7 +88,8 @@ TEST(TimeZoneWatcher, FolderChangesBecomeEventsOnlyWhenTheZoneDiffers) {
         int refreshes = 0;
         int events = 0;
         bool refreshedFirst = true;
-        TimeZoneWatcher watcher(folder.path(), QDBusConnection(QStringLiteral("no bus")),
+        FakeClock clock;
+        TimeZoneWatcher watcher(folder.path(), QDBusConnection(QStringLiteral("no bus")), clock,
                                 [&] { ++refreshes; });
         QObject::connect(&watcher, &TimeZoneWatcher::timeZoneChanged, [&] {
             ++events;
@@ -93,9 +97,9 @@ TEST(TimeZoneWatcher, FolderChangesBecomeEventsOnlyWhenTheZoneDiffers) {
         });
         c.change(folder);
         if (c.changes) {
-            EXPECT_TRUE(DewlightTest::runUntil([&] { return events > 0; }));
+            EXPECT_TRUE(DewlightTest::waitUntil(clock, step, [&] { return events > 0; }));
         }
-        DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(150));
+        DewlightTest::runEventsFor(clock, step, 150);
         EXPECT_EQ(events, c.changes ? 1 : 0);
         EXPECT_TRUE(refreshedFirst);
         if (c.zone == "sha256:") {
@@ -110,17 +114,18 @@ TEST(TimeZoneWatcher, WritesBesideTheZoneWakeNothing) {
     ZoneFolder folder;
     folder.link(QStringLiteral("../usr/share/zoneinfo/Europe/Paris"));
     int events = 0;
-    TimeZoneWatcher watcher(folder.path(), QDBusConnection(QStringLiteral("no bus")), [] {});
+    FakeClock clock;
+    TimeZoneWatcher watcher(folder.path(), QDBusConnection(QStringLiteral("no bus")), clock, [] {});
     QObject::connect(&watcher, &TimeZoneWatcher::timeZoneChanged, [&] { ++events; });
     folder.writeOther("hostname");
     folder.writeOther("passwd");
     ASSERT_EQ(::rename(QFile::encodeName(folder.path() + "/passwd").constData(),
                        QFile::encodeName(folder.path() + "/passwd-").constData()),
               0);
-    DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(150));
+    DewlightTest::runEventsFor(clock, step, 150);
     EXPECT_EQ(watcher.wakeups(), 0);
     folder.link(QStringLiteral("../usr/share/zoneinfo/Asia/Tokyo"));
-    EXPECT_TRUE(DewlightTest::runUntil([&] { return events > 0; }));
+    EXPECT_TRUE(DewlightTest::waitUntil(clock, step, [&] { return events > 0; }));
     EXPECT_EQ(watcher.zone(), "Asia/Tokyo");
 }
 

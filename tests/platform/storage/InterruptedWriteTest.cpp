@@ -109,7 +109,8 @@ TEST(InterruptedWrites, TheDataFolderIsSweptWhenFirstUsed) {
     const auto fresh = interruptedWrite(folder / "Other.json");
     makeOld(stale);
 
-    LinuxFileSystem files(folder);
+    FakeClock clock;
+    LinuxFileSystem files(folder, clock);
     ASSERT_TRUE(files.createFolders(folder));
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(fresh));
@@ -122,7 +123,8 @@ TEST(InterruptedWrites, ALeftoverThatTurnsStaleDuringTheSessionGoesWithALaterSav
     // Left by a save killed just before this start: too young to be swept when the folder opens.
     const auto leftover = interruptedWrite(folder / "Ledger.json");
     auto offset = 0s;
-    LinuxFileSystem files(folder, [&] { return fs::file_time_type::clock::now() + offset; });
+    FakeClock clock;
+    LinuxFileSystem files(folder, clock, [&] { return fs::file_time_type::clock::now() + offset; });
     ASSERT_TRUE(files.createFolders(folder));
     ASSERT_TRUE(files.writeAtomically(folder / "Ledger.json", "first"));
     EXPECT_TRUE(fs::exists(leftover)) << "a writer may still be at it";

@@ -1,7 +1,7 @@
 #include "platform/storage/InstanceLock.h"
 #include "platform/storage/LinuxFileSystem.h"
 #include "platform/storage/XdgPaths.h"
-#include "tests/support/EventLoopWait.h"
+#include "tests/support/ClockWait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,7 +58,8 @@ TEST(XdgPaths, FollowTheBaseDirectoryRules) {
 TEST(LinuxFileSystem, CreatesReadsAndReplacesFiles) {
     QTemporaryDir temp;
     fs::path root(temp.path().toStdString());
-    LinuxFileSystem files(root / "Dewlight");
+    FakeClock clock;
+    LinuxFileSystem files(root / "Dewlight", clock);
     auto folder = *files.dataFolder();
     EXPECT_FALSE(files.writeAtomically(folder / "A.json", "x")) << "the folder must exist";
     ASSERT_TRUE(files.createFolders(folder / "deep" / ".."));
@@ -80,7 +81,8 @@ TEST(LinuxFileSystem, CreatesReadsAndReplacesFiles) {
 TEST(LinuxFileSystem, AFileAboveTheLimitIsRefusedUnread) {
     QTemporaryDir temp;
     const fs::path file = fs::path(temp.path().toStdString()) / "A.json";
-    LinuxFileSystem files(file.parent_path());
+    FakeClock clock;
+    LinuxFileSystem files(file.parent_path(), clock);
     // Sparse: a hundred megabytes of size that takes no room on the disk.
     {
         QFile handle(file);
@@ -109,7 +111,8 @@ TEST(LinuxFileSystem, AFileAboveTheLimitIsRefusedUnread) {
 TEST(LinuxFileSystem, NothingIsThereOnlyWhenTheSystemSaysSo) {
     QTemporaryDir temp;
     const fs::path root(temp.path().toStdString());
-    LinuxFileSystem files(root);
+    FakeClock clock;
+    LinuxFileSystem files(root, clock);
     std::ofstream(root / "A.json") << "{}";
     fs::create_symlink(root / "away" / "A.json", root / "dangling");
     fs::create_symlink(root / "loop", root / "loop");
@@ -130,6 +133,8 @@ TEST(LinuxFileSystem, NothingIsThereOnlyWhenTheSystemSaysSo) {
 // A file that could not be read, and what a person does to mend it: each mending is seen, and
 // the file read or a neighbour written is not.
 TEST(LinuxFileSystem, AWatchSeesTheFileMended) {
+    // The clock's step while a look is pending, on a machine that gives no watch.
+    constexpr double step = 0.5;
     const auto write = [](const fs::path& path, const char* text) { std::ofstream(path) << text; };
     struct Case {
         const char* name;
@@ -170,16 +175,17 @@ TEST(LinuxFileSystem, AWatchSeesTheFileMended) {
         fs::create_directory(folder);
         const fs::path file = folder / "A.json";
         c.breakIt(file);
-        LinuxFileSystem files(folder);
+        FakeClock clock;
+        LinuxFileSystem files(folder, clock);
         int changes = 0;
         const auto watch = files.watch(file, [&] { ++changes; });
         (void)files.read(file);
         write(folder / "B.json", "{}");
-        EXPECT_FALSE(
-            DewlightTest::runUntil([&] { return changes > 0; }, std::chrono::milliseconds(100)))
+        EXPECT_FALSE(DewlightTest::waitUntil(
+            clock, step, [&] { return changes > 0; }, 100))
             << "a read or a neighbour is no change";
         c.mend(file);
-        EXPECT_TRUE(DewlightTest::runUntil([&] { return changes > 0; }));
+        EXPECT_TRUE(DewlightTest::waitUntil(clock, step, [&] { return changes > 0; }));
     }
 }
 

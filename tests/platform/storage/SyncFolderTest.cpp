@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace DewlightPlatform;
 using DewlightPlatformTest::fileIdentity;
@@ -29,8 +31,9 @@ constexpr double debounce = debounceMs / 1000.0;
 
 // One computer: its view of the shared folder, its store and its token source.
 struct Machine {
-    Machine(const fs::path& root, Clock& clock)
-        : folder(root, clock, {.rescanIntervalMs = 60'000, .debounceMs = debounceMs}),
+    Machine(const fs::path& root, Clock& clock, FileWatch::Kernel watches = {})
+        : folder(root, clock,
+                 {.rescanIntervalMs = 60'000, .debounceMs = debounceMs, .watches = watches}),
           store(folder), tokens(folder) {
         QObject::connect(&store, &KeyValueStore::externalChange,
                          [this](const KeyValueStoreChange& change) { notices.push_back(change); });
@@ -404,6 +407,33 @@ TEST_F(SyncFolderTest, WithoutASyncFolderNothingIsStored) {
     a.store.set("k", "v");
     EXPECT_FALSE(a.store.data("k"));
     EXPECT_FALSE(fs::exists(sync));
+}
+
+// No inotify instance is left to the user: that is said once, and the other computer's writes
+// still arrive, from the looks on the period.
+TEST_F(SyncFolderTest, WithoutFileWatchesTheOtherComputersWritesStillArrive) {
+    Machine a(sync, clock);
+    FileWatch::Kernel none;
+    none.init = [](int) {
+        errno = EMFILE;
+        return -1;
+    };
+    std::optional<Machine> b;
+    {
+        DewlightTest::WarningLog log;
+        b.emplace(sync, clock, none);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(log.lines[0].ends_with("for want of a file watch (inotify_init1: Too many "
+                                           "open files)"))
+            << log.lines[0];
+    }
+    a.store.set("k", "from a");
+    EXPECT_TRUE(waitUntil([&] { return b->store.data("k") == QByteArray("from a"); }));
+    ASSERT_EQ(b->notices.size(), 1u);
+    EXPECT_EQ(b->notices[0].keyList(), Keys{"k"});
+
+    writeRaw(shared / "account", "bob");
+    EXPECT_TRUE(waitUntil([&] { return b->identityChanges > 0; }));
 }
 
 } // namespace
