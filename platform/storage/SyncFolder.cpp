@@ -151,6 +151,14 @@ void SyncFolder::watch() {
         files_.add(root_ / "account", IN_CLOSE_WRITE | IN_ATTRIB | FileWatch::selfEvents);
         if (auto folder = accountFolder())
             files_.add(*folder, FileWatch::changeEvents);
+        // A folder above it that moves (the sync tool's folder the link points into, moved
+        // away) tells nothing to the watches below: each folder on its real path is watched
+        // for its own move or removal.
+        const auto real = std::filesystem::canonical(root_, error);
+        if (!error)
+            for (auto above = real.parent_path(); above.has_relative_path();
+                 above = above.parent_path())
+                files_.add(above, FileWatch::selfEvents | IN_ONLYDIR);
     }
     files_.finishRenewal();
     if (present && isRemote(root_)) {

@@ -22,7 +22,8 @@ namespace DewlightPlatform {
 //
 // Changes are seen through inotify, so at rest nothing wakes: the nearest existing folder above
 // the path (and above a dangling link's target) for their appearance, the folder, its token and
-// the account's folder for changes, and the mount table while offline. Only on a network or FUSE
+// the account's folder for changes, every folder above the folder's real path for its own move,
+// and the mount table while offline. Only on a network or FUSE
 // mount, where other machines' writes reach no inotify, is the folder looked at again on a slow
 // period.
 class SyncFolder : public QObject {

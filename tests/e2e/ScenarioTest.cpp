@@ -1314,7 +1314,9 @@ TEST_F(Scenario, AGlassCountedWhileTheSyncFolderIsAwayReachesTheOtherComputerWhe
     loop.stop();
     const QString away = homes[1].path(QStringLiteral("Sync.away"));
     ASSERT_TRUE(QDir().rename(homes[1].path(QStringLiteral("Sync")), away));
-    // No watched file tells of a folder moved above the link: the glass's write finds it gone.
+    // The folder moved above the link is seen gone before anything is written to it.
+    EXPECT_TRUE(panelShows(two, syncFolderAway, budget->leftMs(20000)))
+        << desktop->describe(two.pid()).toStdString();
     ASSERT_NO_FATAL_FAILURE(inPanel(two, {QStringLiteral("g")}));
     EXPECT_EQ(panelQuarters(two, 4, budget->leftMs(10000)), 4)
         << desktop->describe(two.pid()).toStdString();

@@ -250,8 +250,8 @@ TEST_F(SyncFolderTest, AnUnreachableFolderIsOfflineNotASignOut) {
     EXPECT_EQ(b.notices.size(), 1u) << "only the return is announced";
 }
 
-// The sync tool's folder moved away above the linked folder: no watched file tells, but the first
-// write that fails has the folder looked at, and once it is back the dropped write is asked for.
+// The sync tool's folder moved away above the linked folder just before a write: the write that
+// fails has the folder looked at, and once it is back the dropped write is asked for.
 TEST_F(SyncFolderTest, AWriteThatFailsFindsTheFolderGoneAndAsksAgainOnceItIsBack) {
     Machine b(sync, clock);
     b.store.set("k", "v");
@@ -407,6 +407,20 @@ TEST_F(SyncFolderTest, WithoutASyncFolderNothingIsStored) {
     a.store.set("k", "v");
     EXPECT_FALSE(a.store.data("k"));
     EXPECT_FALSE(fs::exists(sync));
+}
+
+// The sync tool's folder, which the link points into, moves away: that is seen as a move of the
+// folder itself is, without a write failing first, and so is its return.
+TEST_F(SyncFolderTest, AFolderMovedAboveTheLinkedFolderIsSeen) {
+    Machine b(sync, clock);
+    b.store.set("k", "v");
+    runEventsFor(100); // the looks the write's own events asked for
+    const fs::path tool = shared.parent_path();
+    fs::rename(tool, base / "moved away");
+    EXPECT_TRUE(waitUntil([&] { return !b.store.reachable(); }));
+    fs::rename(base / "moved away", tool);
+    EXPECT_TRUE(waitUntil([&] { return b.store.reachable(); }));
+    EXPECT_EQ(b.store.data("k"), QByteArray("v"));
 }
 
 // No inotify instance is left to the user: that is said once, and the other computer's writes
