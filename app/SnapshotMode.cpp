@@ -50,7 +50,7 @@ void silence(QtMsgType type, const QMessageLogContext& context, const QString& m
     if (type != QtFatalMsg)
         return;
     if (writesFile)
-        SnapshotWindow::reportFailure(message);
+        SnapshotWindow::reportFailure(message.toLocal8Bit());
     else if (message.contains(QLatin1String("platform plugin")))
         std::fprintf(stderr, "%s\n", DewlightPlatform::noDisplayMessage);
     else
@@ -90,17 +90,17 @@ ui::ColorScheme desktopScheme() {
                : ui::ColorScheme::light;
 }
 
-QCoro::Task<std::optional<int>> runSnapshotMode(DewlightViews::DewlightViewModel& model,
-                                                QStringList arguments, ui::Environment environment,
-                                                KestraUI::KestraBrand brand,
-                                                DewlightPlatform::Clock& clock,
-                                                DewlightPlatform::CancelToken token) {
-    const std::optional<ui::ColorScheme> appearance = SnapshotOptions::appearance(arguments);
+QCoro::Task<std::optional<int>>
+runSnapshotMode(DewlightViews::DewlightViewModel& model, QByteArrayList arguments,
+                ui::Environment environment, KestraUI::KestraBrand brand,
+                DewlightPlatform::Clock& clock, DewlightPlatform::CancelToken token) {
+    const QStringList options = decodedArguments(arguments);
+    const std::optional<ui::ColorScheme> appearance = SnapshotOptions::appearance(options);
     if (appearance)
         environment.scheme = *appearance;
-    const std::optional<QString> output = SnapshotOptions::output(arguments);
+    const std::optional<QByteArray> output = SnapshotOptions::output(arguments);
     const std::optional<SnapshotView> window =
-        SnapshotOptions::makeView(model, appearance, arguments);
+        SnapshotOptions::makeView(model, appearance, options);
     if (window && output)
         SnapshotWindow::host(window->view, brand, window->width, environment, clock);
     else if (window)
@@ -116,14 +116,17 @@ QCoro::Task<std::optional<int>> runSnapshotMode(DewlightViews::DewlightViewModel
 }
 
 int snapshotMain(int& argc, char** argv) {
-    const QStringList arguments = Snapshot::arguments();
-    const std::optional<QString> output = SnapshotOptions::output(arguments);
+    // As the process was given them, before Qt takes its own options out of argv.
+    QByteArrayList bytes;
+    for (int i = 1; i < argc; ++i)
+        bytes << QByteArray(argv[i]);
+    const QStringList arguments = decodedArguments(bytes);
+    const std::optional<QByteArray> output = SnapshotOptions::output(bytes);
     writesFile = output.has_value();
     // A closed standard output is refused before anything opens a file: the next file opened
     // would take its number, and the picture's bytes would go there.
-    if (output == u"-" && ::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
-        SnapshotWindow::reportFailure(QStringLiteral("standard output: ") +
-                                      QString::fromLocal8Bit(std::strerror(errno)));
+    if (output == "-" && ::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+        SnapshotWindow::reportFailure(QByteArray("standard output: ") + std::strerror(errno));
         return 1;
     }
     std::optional<DewlightPlatform::DisplayCheck> display;
@@ -165,7 +168,7 @@ int snapshotMain(int& argc, char** argv) {
     DewlightPlatform::Job run =
         DewlightPlatform::Job::spawn([&](DewlightPlatform::CancelToken token) -> QCoro::Task<void> {
             const std::optional<int> status = co_await runSnapshotMode(
-                model, arguments, environment, DewlightViews::rozivBrand(), clock, token);
+                model, bytes, environment, DewlightViews::rozivBrand(), clock, token);
             if (status)
                 QCoreApplication::exit(*status);
         });

@@ -9,6 +9,7 @@
 #include "ui/Environment.h"
 #include "views/DewlightViewModel.h"
 
+#include <QByteArrayList>
 #include <QCoro/QCoroTask>
 #include <QLocale>
 #include <QStringList>
@@ -27,17 +28,16 @@ ui::Environment snapshotEnvironment(ui::ColorScheme scheme, const QLocale& local
 // short wait, else the palette's.
 ui::ColorScheme desktopScheme();
 
-// Shows the snapshot the arguments ask for, with `model`'s fixed data: the welcome view or the
-// preferences card, or else the menu panel. Without "--snapshot-file" the window stays up and the
-// run ends with none. With it the window is given snapshotDrawingTime to draw, is written as PNG,
-// and the run ends with the exit status the process should quit with: 0 after a good write, 1
-// after the failure line. A cancelled wait ends with none, writing nothing. `clock` is the run's:
-// the wait and the window's views count on it.
-QCoro::Task<std::optional<int>> runSnapshotMode(DewlightViews::DewlightViewModel& model,
-                                                QStringList arguments, ui::Environment environment,
-                                                KestraUI::KestraBrand brand,
-                                                DewlightPlatform::Clock& clock,
-                                                DewlightPlatform::CancelToken token);
+// Shows the snapshot the arguments (the process's, as bytes) ask for, with `model`'s fixed data:
+// the welcome view or the preferences card, or else the menu panel. Without "--snapshot-file" the
+// window stays up and the run ends with none. With it the window is given snapshotDrawingTime to
+// draw, is written as PNG, and the run ends with the exit status the process should quit with: 0
+// after a good write, 1 after the failure line. A cancelled wait ends with none, writing nothing.
+// `clock` is the run's: the wait and the window's views count on it.
+QCoro::Task<std::optional<int>>
+runSnapshotMode(DewlightViews::DewlightViewModel& model, QByteArrayList arguments,
+                ui::Environment environment, KestraUI::KestraBrand brand,
+                DewlightPlatform::Clock& clock, DewlightPlatform::CancelToken token);
 
 // The whole snapshot process, from before the application object is made to its exit status:
 // no instance lock, no tray icon, no update checker, no reminders, nothing read from or written

@@ -4,6 +4,7 @@
 #include "views/SettingsCard.h"
 #include "views/WelcomeView.h"
 
+#include <QFile>
 #include <charconv>
 
 namespace DewlightApp {
@@ -20,8 +21,11 @@ std::optional<ui::ColorScheme> SnapshotOptions::appearance(const QStringList& ar
     return std::nullopt;
 }
 
-std::optional<QString> SnapshotOptions::output(const QStringList& arguments) {
-    return Snapshot::value(arguments, QStringLiteral("--snapshot-file"));
+std::optional<QByteArray> SnapshotOptions::output(const QByteArrayList& arguments) {
+    const qsizetype at = arguments.indexOf("--snapshot-file");
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments[at + 1];
 }
 
 int SnapshotOptions::welcomeStep(const QStringList& arguments) {
@@ -51,6 +55,14 @@ std::optional<SnapshotView> SnapshotOptions::makeView(DewlightViews::DewlightVie
         return SnapshotView{withAppearance(DewlightViews::SettingsCard(model), appearance),
                             windowWidth};
     return std::nullopt;
+}
+
+QStringList decodedArguments(const QByteArrayList& arguments) {
+    QStringList texts;
+    texts.reserve(arguments.size());
+    for (const QByteArray& argument : arguments)
+        texts << QFile::decodeName(argument);
+    return texts;
 }
 
 ui::Node withAppearance(ui::Node view, std::optional<ui::ColorScheme> appearance) {

@@ -7,6 +7,8 @@
 #include "ui/Node.h"
 #include "views/DewlightViewModel.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,8 +30,9 @@ struct SnapshotOptions {
     // "--snapshot-appearance": "dark" or "light"; anything else keeps the system's.
     static std::optional<ui::ColorScheme> appearance(const QStringList& arguments);
 
-    // "--snapshot-file": the output (a path, or "-" for standard output), or none.
-    static std::optional<QString> output(const QStringList& arguments);
+    // "--snapshot-file": the output (a path, or "-" for standard output), or none. Read from the
+    // arguments' bytes: a path is a file's name whatever its bytes, UTF-8 or not.
+    static std::optional<QByteArray> output(const QByteArrayList& arguments);
 
     // "--snapshot-step" read as a decimal integer with an optional sign; 1 when missing, empty or
     // not an integer.
@@ -41,6 +44,9 @@ struct SnapshotOptions {
                                                 std::optional<ui::ColorScheme> appearance,
                                                 const QStringList& arguments);
 };
+
+// The arguments' bytes as the texts the other options are read from.
+QStringList decodedArguments(const QByteArrayList& arguments);
 
 // The view with `appearance` as its colour scheme; unchanged when none was chosen.
 ui::Node withAppearance(ui::Node view, std::optional<ui::ColorScheme> appearance);

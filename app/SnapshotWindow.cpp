@@ -2,19 +2,19 @@
 
 #include "kit/windows/FixedWindowContent.h"
 #include "kit/windows/KestraSnapshotWindow.h"
+#include "platform/storage/AtomicWrite.h"
 #include "ui/Host.h"
 #include "ui/Render.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace DewlightApp {
@@ -41,19 +41,15 @@ bool writeAll(int fd, const char* data, qsizetype size) {
     return true;
 }
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
-bool isSnapshotPath(const QString& output) {
-    if (!output.startsWith(u'/'))
+bool isSnapshotPath(const QByteArray& output) {
+    if (!output.startsWith('/'))
         return false;
-    const QString name = output.mid(output.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
+    const QByteArray name = output.mid(output.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
     // ".png" alone is a hidden file with no extension.
-    return dot > 0 && name.mid(dot + 1).toLower() == u"png";
+    return dot > 0 && name.mid(dot + 1).toLower() == "png";
 }
 
 QWidget* SnapshotWindow::host(const ui::Node& view, const KestraUI::KestraBrand& brand,
@@ -103,15 +99,37 @@ QImage painted(QWidget& window) {
     return image;
 }
 
-// The window as PNG into `out`, through Qt's writer; why not when it cannot be painted or
-// written, and `out` may then hold part of the file.
-std::optional<QString> writeWindow(QWidget& window, QIODevice& out) {
+// The window as PNG into `png`, through Qt's writer; why not when it cannot be painted or
+// encoded. Encoded whole before any of it goes out: a failed encoding writes nothing, and a
+// failed write is the system's to word.
+std::optional<QByteArray> encode(QWidget& window, QByteArray& png) {
     const QImage image = painted(window);
     if (image.isNull())
-        return QStringLiteral("the picture could not be drawn");
-    QImageWriter writer(&out, "png");
+        return "the picture could not be drawn";
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image))
-        return writer.errorString();
+        return writer.errorString().toLocal8Bit();
+    return std::nullopt;
+}
+
+// Why `png` could not be written to the file `output` names, or none when it was.
+std::optional<QByteArray> writeFile(const QByteArray& output, const QByteArray& png) {
+    namespace AtomicWrite = DewlightPlatform::AtomicWrite;
+    const auto named = [&](const char* reason) { return output + ": " + reason; };
+    const std::optional<std::filesystem::path> target =
+        AtomicWrite::linkTarget(std::filesystem::path(output.toStdString()));
+    if (!target)
+        return named("a link that cannot be followed");
+    // A file there that may not be written is refused, as a shell's redirection refuses it,
+    // though its folder would let a rename replace it.
+    if (::access(target->c_str(), W_OK) != 0 && errno != ENOENT)
+        return named(std::strerror(errno));
+    const DewlightPlatform::FileResult written =
+        AtomicWrite::write(*target, png, std::nullopt, {}, AtomicWrite::Permissions::usual);
+    if (!written)
+        return named(written.failure()->reason.c_str());
     return std::nullopt;
 }
 
@@ -127,65 +145,41 @@ std::optional<QImage> SnapshotWindow::capture(const KestraUI::KestraBrand& brand
     return image;
 }
 
-bool SnapshotWindow::writePNG(const QString& output, const KestraUI::KestraBrand& brand) {
-    const bool toStandardOutput = output == u"-";
+bool SnapshotWindow::writePNG(const QByteArray& output, const KestraUI::KestraBrand& brand) {
+    const bool toStandardOutput = output == "-";
     if (!toStandardOutput && !isSnapshotPath(output)) {
-        reportFailure(QStringLiteral("--snapshot-file needs an absolute path ending in .png"));
+        reportFailure("--snapshot-file needs an absolute path ending in .png");
         return false;
     }
     QWidget* window = find(brand);
     if (!window) {
-        reportFailure(QStringLiteral("the view was not shown"));
+        reportFailure("the view was not shown");
+        return false;
+    }
+    QByteArray bytes;
+    if (const std::optional<QByteArray> failed = encode(*window, bytes)) {
+        reportFailure(*failed);
         return false;
     }
     if (toStandardOutput) {
-        // Whole before any of it goes out: a failed encoding writes nothing to the output.
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (const std::optional<QString> failed = writeWindow(*window, buffer)) {
-            reportFailure(*failed);
-            return false;
-        }
-        if (!writeAll(STDOUT_FILENO, png.constData(), png.size())) {
-            reportFailure(QStringLiteral("standard output: ") + systemError(errno));
+        if (!writeAll(STDOUT_FILENO, bytes.constData(), bytes.size())) {
+            reportFailure(QByteArray("standard output: ") + std::strerror(errno));
             return false;
         }
         return true;
     }
-    const QString named = output + QStringLiteral(": ");
-    // QSaveFile words these two cases its own way; the system's words are the ones a user knows.
-    const QByteArray path = QFile::encodeName(output);
-    if (QFileInfo(output).isDir()) {
-        reportFailure(named + systemError(EISDIR));
-        return false;
-    }
-    if (QFileInfo::exists(output) && ::access(path.constData(), W_OK) != 0) {
-        reportFailure(named + systemError(errno));
-        return false;
-    }
     // Written into a temporary file beside the target, then renamed over it: a reader sees the
     // old picture or the new one, never half of one, and a failed write leaves the old one.
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportFailure(named + file.errorString());
-        return false;
-    }
-    if (const std::optional<QString> failed = writeWindow(*window, file)) {
-        // A write error of the file says more than the encoder's "device error".
-        reportFailure(file.error() != QFileDevice::NoError ? named + file.errorString() : *failed);
-        return false;
-    }
-    if (!file.commit()) {
-        reportFailure(named + file.errorString());
+    if (const std::optional<QByteArray> failed = writeFile(output, bytes)) {
+        reportFailure(*failed);
         return false;
     }
     return true;
 }
 
-void SnapshotWindow::reportFailure(const QString& reason) {
+void SnapshotWindow::reportFailure(const QByteArray& reason) {
     QByteArray text(failureLine);
-    text += reason.toLocal8Bit();
+    text += reason;
     text += '\n';
     writeAll(STDERR_FILENO, text.constData(), text.size());
 }

@@ -7,8 +7,8 @@
 #include "ui/Environment.h"
 #include "ui/Node.h"
 
+#include <QByteArray>
 #include <QImage>
-#include <QString>
 #include <QWidget>
 #include <optional>
 
@@ -36,19 +36,21 @@ public:
     // without such a window.
     static std::optional<QImage> capture(const KestraUI::KestraBrand& brand);
 
-    // Captures the snapshot window and writes it as PNG with Qt's writer to `output`: "-" is
-    // standard output, anything else must be an absolute path ending in ".png" (any case) and is
-    // replaced atomically. Every failure reports the failure line and why (the path and the
-    // system's words for a file that cannot be written); true when the bytes were written.
-    static bool writePNG(const QString& output, const KestraUI::KestraBrand& brand);
+    // Captures the snapshot window and writes it as PNG with Qt's writer to `output`, the bytes
+    // given on the command line: "-" is standard output, anything else must be an absolute path
+    // ending in ".png" (any case). A file is replaced atomically, through a link to its target;
+    // what is not a regular file (a device, a pipe, a folder) is refused, never replaced. Every
+    // failure reports the failure line and why (the path and the system's words for a file that
+    // cannot be written); true when the bytes were written.
+    static bool writePNG(const QByteArray& output, const KestraUI::KestraBrand& brand);
 
-    // Writes the failure line and then `reason` on a line of its own to standard error, and
-    // nothing else.
-    static void reportFailure(const QString& reason);
+    // Writes the failure line and then `reason`, bytes as they are (a path need not be UTF-8),
+    // on a line of its own to standard error, and nothing else.
+    static void reportFailure(const QByteArray& reason);
 };
 
 // Whether a "--snapshot-file" value names a file the snapshot may be written to: absolute, with
 // the extension "png" in any case. A relative path is never resolved against the working folder.
-bool isSnapshotPath(const QString& output);
+bool isSnapshotPath(const QByteArray& output);
 
 } // namespace DewlightApp

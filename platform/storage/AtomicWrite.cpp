@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,6 +42,24 @@ void syncFolder(const std::filesystem::path& folder) {
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The process's umask, read without setting it (umask() sets it, for every thread at once).
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+    return 022; // no process file system: the usual one
+}
+
+// The mode Permissions::usual gives the file written in place of `target`.
+mode_t usualMode(const std::filesystem::path& target) {
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        return replaced.st_mode & 07777;
+    return 0666 & ~currentUmask();
 }
 
 void keepPrevious(const std::filesystem::path& target, const std::filesystem::path& previous) {
@@ -117,7 +138,23 @@ void TemporarySweeper::use(const std::filesystem::path& folder) {
 }
 
 FileResult write(const std::filesystem::path& target, QByteArrayView bytes,
-                 const std::optional<std::filesystem::path>& previous, const StageHook& hook) {
+                 const std::optional<std::filesystem::path>& previous, const StageHook& hook,
+                 Permissions permissions) {
+    // Only a file is replaced: a rename over a device, a pipe or a socket puts a file in its place
+    // (run as root, in place of /dev/null), and one over a folder fails only after the write. A
+    // link in the target's place is itself what a rename replaces.
+    std::error_code found;
+    switch (std::filesystem::symlink_status(target, found).type()) {
+    case std::filesystem::file_type::directory:
+        return FileResult::systemError(target, EISDIR);
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::fifo:
+    case std::filesystem::file_type::socket:
+        return FileFailure{target, "not a regular file"};
+    default:
+        break; // nothing there, a file or a link; what cannot be told, the write itself tells
+    }
     auto folder = target.parent_path();
     if (folder.empty())
         folder = ".";
@@ -134,6 +171,9 @@ FileResult write(const std::filesystem::path& target, QByteArrayView bytes,
         ::unlink(pattern.c_str());
         return FileResult::systemError(target, error);
     };
+    // The temporary is its owner's alone until then.
+    if (permissions == Permissions::usual && ::fchmod(fd, usualMode(target)) != 0)
+        return fail(errno);
     auto half = static_cast<std::size_t>(bytes.size()) / 2;
     if (!writeAll(fd, bytes.constData(), half))
         return fail(errno);

@@ -19,13 +19,22 @@ namespace DewlightPlatform::AtomicWrite {
 enum class Stage { halfWritten, tempSynced, previousKept, renamed };
 using StageHook = std::function<void(Stage)>;
 
+// Who may read and write the file a write leaves.
+enum class Permissions {
+    owner, // its owner alone: the application's own data
+    usual, // those of the file it replaces, else those a new file gets under the umask, as a
+           // shell's redirection leaves them: a file a person asked for
+};
+
 // Writes into a hidden temporary file in the target's folder, flushes it to disk, renames it over
 // the target and flushes the folder, so a crash leaves the old file or the new one. With
-// `previous`, the replaced file is kept under that name first. The folder must exist. A failure
-// names the target and the system's reason; the caller logs it.
+// `previous`, the replaced file is kept under that name first. The folder must exist. Only a
+// regular file (or a link) in the target's place is replaced: a folder, a device, a pipe or a
+// socket is refused before anything is written. A failure names the target and the system's
+// reason; the caller logs it.
 FileResult write(const std::filesystem::path& target, QByteArrayView bytes,
                  const std::optional<std::filesystem::path>& previous = std::nullopt,
-                 const StageHook& hook = {});
+                 const StageHook& hook = {}, Permissions permissions = Permissions::owner);
 
 // The file a write to `target` replaces: `target` itself, or for a symbolic link the file the
 // link finally names, so that the link stays and its target is what changes. None for a link that

@@ -72,11 +72,12 @@ TEST(SnapshotOptionsTest, AppearanceIsDarkOrLightExactlyElseTheSystems) {
 }
 
 TEST(SnapshotOptionsTest, OnlyAbsolutePngPathsAreOutputs) {
-    for (const char* good : {"/tmp/a.png", "/tmp/a.PNG", "/tmp/a.Png", "/a.b.png", "/tmp/x/.a.png"})
-        EXPECT_TRUE(isSnapshotPath(QString::fromUtf8(good))) << good;
+    for (const char* good : {"/tmp/a.png", "/tmp/a.PNG", "/tmp/a.Png", "/a.b.png", "/tmp/x/.a.png",
+                             "/tmp/\xe9t\xe9.png"})
+        EXPECT_TRUE(isSnapshotPath(good)) << good;
     for (const char* bad : {"a.png", "./a.png", "~/a.png", "/tmp/a.jpg", "/tmp/a", "/tmp/.png",
                             "/tmp/a.png/", "/tmp/png", "", "-"})
-        EXPECT_FALSE(isSnapshotPath(QString::fromUtf8(bad))) << bad;
+        EXPECT_FALSE(isSnapshotPath(bad)) << bad;
 }
 
 class SnapshotRunTest : public GuiTest {
@@ -92,7 +93,10 @@ protected:
     std::optional<int> run(const QStringList& arguments, bool wake = true) {
         std::optional<std::optional<int>> ended;
         DewlightPlatform::CancelToken token;
-        auto task = record(&ended, model_, arguments, clock_, token);
+        QByteArrayList bytes;
+        for (const QString& argument : arguments)
+            bytes << argument.toUtf8();
+        auto task = record(&ended, model_, std::move(bytes), clock_, token);
         if (wake)
             clock_.advance(snapshotDrawingTime);
         else
@@ -104,8 +108,8 @@ protected:
 
     // A coroutine's parameters live in its frame; a lambda's captures would not.
     static QCoro::Task<void> record(std::optional<std::optional<int>>* ended,
-                                    DewlightViews::DewlightViewModel& model, QStringList arguments,
-                                    DewlightPlatform::Clock& clock,
+                                    DewlightViews::DewlightViewModel& model,
+                                    QByteArrayList arguments, DewlightPlatform::Clock& clock,
                                     DewlightPlatform::CancelToken token) {
         *ended = co_await runSnapshotMode(
             model, std::move(arguments),

@@ -3,7 +3,8 @@
 # on standard output, the welcome steps, the failure line with its reason and exit status 1 for every bad path, the atomic
 # replacement of an existing file, a picture drawn offscreen when the display named cannot be
 # reached, the state variants and the appearance, a run that stays up,
-# and that nothing is created in the user's folders.
+# and that nothing is created in the user's folders. Names are bytes, not always UTF-8, and what
+# is not a regular file is never replaced.
 # Usage: snapshot-test.sh <dewlight binary>
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/isolated-run.sh"
@@ -110,8 +111,18 @@ status=$?
 # --- each bad output: the failure line, a line with the reason, status 1, nothing written ---
 failure='Dewlight snapshot could not be written.'
 name_rule='--snapshot-file needs an absolute path ending in .png'
-mkdir -p "$work/folder.png" "$work/locked"
+mkdir -p "$work/folder.png" "$work/locked" "$work/special"
 chmod a-w "$work/locked"
+# What a picture never takes the place of: a pipe (nothing reads it), and a device. The device is
+# a node of the test's own where the test may make one (as root), never one the machine uses.
+mkfifo "$work/special/pipe.png"
+ln -s pipe.png "$work/special/to-pipe.png"
+ln -s missing.png "$work/special/dangling.png"
+mknod "$work/special/null.png" c 1 3 2>/dev/null && ln -s null.png "$work/special/to-null.png"
+special=$(ls -l "$work/special")
+# A name's bytes as they are, in the line as in the file: é in Latin-1.
+latin1=$'\xe9t\xe9'
+mkdir "$work/$latin1"
 # Each case: the output|the reason given for it.
 bad_outputs=(
     "relative.png|$name_rule" # never resolved against the working folder
@@ -123,7 +134,13 @@ bad_outputs=(
     "$work/missing/picture.png|$work/missing/picture.png: No such file or directory"
     "$work/folder.png|$work/folder.png: Is a directory" # a folder in the file's place
     "/proc/dewlight-snapshot.png|/proc/dewlight-snapshot.png: No such file or directory"
+    "$work/special/pipe.png|$work/special/pipe.png: not a regular file"
+    "$work/special/to-pipe.png|$work/special/to-pipe.png: not a regular file"
+    "$work/special/dangling.png|$work/special/dangling.png: a link that cannot be followed"
+    "$work/$latin1/missing/$latin1.png|$work/$latin1/missing/$latin1.png: No such file or directory"
 )
+[[ -e $work/special/null.png ]] &&
+    bad_outputs+=("$work/special/to-null.png|$work/special/to-null.png: not a regular file")
 # chmod stops everyone but root.
 [[ $(id -u) -ne 0 ]] && bad_outputs+=("$work/locked/picture.png|$work/locked/picture.png: Permission denied")
 for case in "${bad_outputs[@]}"; do
@@ -138,6 +155,28 @@ done
 [[ -e $work/relative.png || -e $work/picture.jpg || -e $work/picture || -e $work/.png ]] &&
     fail "a refused output was written"
 [[ -z $(ls -A "$work/folder.png") ]] || fail "something was written into the folder"
+[[ $(ls -l "$work/special") == "$special" ]] ||
+    fail "a pipe, a device or a link was changed: $(ls -l "$work/special")"
+
+# A full disk, new file and old: the system's words, and the old file whole.
+if unshare -rm true 2>/dev/null; then
+    mkdir -p "$work/full"
+    for name in new old; do
+        output=$work/full/$name.png
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        unshare -rm bash -c 'mount -t tmpfs -o size=64k tmpfs "$1" && printf old >"$1/old.png" &&
+            { cat /dev/zero >"$1/filler" 2>/dev/null; shift; "$@"; } &&
+            [[ $(ls -A "$1") == $'"'"'filler\nold.png'"'"' && $(cat "$1/old.png") == old ]]' \
+            full "$work/full" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$home" \
+            XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: LC_ALL=C.UTF-8 \
+            "$binary" --snapshot-file "$output" >"$work/stdout" 2>"$work/stderr"
+        status=$?
+        [[ $status -eq 1 && $(cat "$work/stderr") == "$failure"$'\n'"$output: No space left on device" ]] ||
+            fail "a full disk, $name file: status $status, \"$(cat "$work/stderr")\""
+    done
+else
+    echo "snapshot: no mount namespace to be had; a full disk is not tried" >&2
+fi
 
 # A read-only file system, new file and old, in a mount namespace of the test's own.
 if unshare -rm true 2>/dev/null; then
@@ -171,8 +210,18 @@ status=${PIPESTATUS[0]}
 [[ $status -eq 1 && $(cat "$work/stderr") == "$failure"$'\n'"standard output: Broken pipe" ]] ||
     fail "a reader that went away: status $status, \"$(cat "$work/stderr")\""
 
-# A file name of any case.
+# A file name of any case, and of any bytes.
 picture "$work/upper.PNG"
+picture "$work/$latin1/$latin1.png"
+[[ $(ls "$work/$latin1") == "$latin1.png" ]] || fail "the picture was written as $(ls "$work/$latin1")"
+
+# A new file is as readable as the umask lets it be; one replaced keeps its mode.
+(umask 027 && picture "$work/mode-new.png")
+printf old >"$work/mode-old.png"
+chmod 604 "$work/mode-old.png"
+picture "$work/mode-old.png"
+[[ $(stat -c %a "$work/mode-new.png" "$work/mode-old.png") == $'640\n604' ]] ||
+    fail "the modes are $(stat -c %a "$work/mode-new.png" "$work/mode-old.png" | tr '\n' ' ')"
 
 # --- an existing file is replaced by a rename: the old file stays whole under another name ---
 mkdir "$work/replace"
@@ -183,6 +232,11 @@ picture "$work/replace/shot.png"
 [[ $(stat -c %i "$work/replace/shot.png") != "$before" ]] || fail "the file was written in place"
 [[ $(cat "$work/previous") == "the previous picture" ]] || fail "the previous file was changed"
 [[ $(ls -A "$work/replace") == shot.png ]] || fail "the write left $(ls -A "$work/replace")"
+# Through a link: its target is replaced, and the link stays.
+ln -s replace/shot.png "$work/link.png"
+picture "$work/link.png"
+[[ -L $work/link.png ]] && cmp -s "$work/replace/shot.png" "$work/base.png" ||
+    fail "a link was not written through to its target"
 
 # --- every state variant differs from the demonstration; unknown values equal it ---
 for variant in denied not-asked off local four-sips three-glasses above-range failed long-range; do

@@ -1,3 +1,4 @@
+#include "platform/storage/AtomicWrite.h"
 #include "platform/storage/InstanceLock.h"
 #include "platform/storage/LinuxFileSystem.h"
 #include "platform/storage/XdgPaths.h"
@@ -11,6 +12,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <variant>
@@ -76,6 +79,45 @@ TEST(LinuxFileSystem, CreatesReadsAndReplacesFiles) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"A.json", "deep"})) << "no temporary is left";
+}
+
+// A rename puts a file in the place of whatever had the name: a pipe, a device (run as root, the
+// machine's /dev/null) or a folder is refused before anything is written, and stays what it was.
+// The device is a node of the test's own, made where the test may make one (as root): a fault
+// here must not replace a device the machine uses.
+TEST(AtomicWrite, ReplacesOnlyAFile) {
+    QTemporaryDir temp;
+    const fs::path folder(temp.path().toStdString());
+    const fs::path pipe = folder / "pipe.png";
+    const fs::path inner = folder / "folder.png";
+    const fs::path device = folder / "null.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(fs::create_directory(inner));
+    struct Case {
+        fs::path target;
+        std::string reason;
+        fs::file_type kept;
+    };
+    std::vector<Case> cases = {
+        {pipe, "not a regular file", fs::file_type::fifo},
+        {inner, "Is a directory", fs::file_type::directory},
+    };
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+        cases.push_back({device, "not a regular file", fs::file_type::character});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        const FileResult written = AtomicWrite::write(c.target, "picture");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.failure(), (FileFailure{c.target, c.reason}));
+        EXPECT_EQ(fs::symlink_status(c.target).type(), c.kept);
+    }
+    EXPECT_TRUE(fs::is_empty(inner));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::erase(names, "null.png");
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.png", "pipe.png"})) << "a temporary is left";
 }
 
 TEST(LinuxFileSystem, AFileAboveTheLimitIsRefusedUnread) {
