@@ -39,6 +39,30 @@ picture() {
     is_png "$out" || fail "$* wrote no PNG to $out"
 }
 
+# Waits until process $1 rests for good: it catches SIGTERM, and sleeps in its event loop's poll
+# with no time-out and no timer armed, so that only something from outside can wake it. A run
+# that was to quit by itself would have to wake first. False when it ended, or after 20 s.
+at_rest() {
+    local fd
+    for _ in $(seq 200); do
+        kill -0 "$1" 2>/dev/null || return 1
+        local caught
+        caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+        # poll (7) with the time-out -1, and SIGTERM (15, the bit 1 << 14) caught
+        if [[ $(cut -d' ' -f1,4 "/proc/$1/syscall" 2>/dev/null) == "7 0xffffffff" ]] &&
+            ((0x${caught:-0} & 0x4000)); then
+            local armed=0
+            for fd in "/proc/$1/fd/"*; do
+                [[ $(readlink "$fd") == *timerfd* ]] &&
+                    ! grep -q 'it_value: (0, 0)' "/proc/$1/fdinfo/${fd##*/}" && armed=1
+            done
+            ((armed)) || return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 is_png() {
     [[ -f $1 ]] && [[ $(head -c 8 "$1" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] &&
         [[ $(tail -c 8 "$1" | od -An -tx1 | tr -d ' \n') == 49454e44ae426082 ]]
@@ -263,8 +287,11 @@ status=$?
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen HOME="$home" \
     DBUS_SESSION_BUS_ADDRESS=disabled: "$binary" --snapshot-state off 2>"$work/stderr" &
 shown=$!
-sleep 1.5
-if kill -0 "$shown" 2>/dev/null; then
+if ! at_rest "$shown"; then
+    fail "the shown snapshot did not come to rest: $(cat "/proc/$shown/syscall" 2>&1)"
+    kill -TERM "$shown"
+    wait "$shown"
+elif kill -0 "$shown" 2>/dev/null; then
     kill -TERM "$shown"
     wait "$shown"
     status=$?
