@@ -84,9 +84,9 @@ void NodeImpl::paintChildren(QPainter& painter, const Element& self) {
 }
 
 void NodeImpl::paintElement(QPainter& painter, const Element& element) {
-    // A picture painted in bands clips each one: without this, every text, symbol and bezel
-    // would be drawn once per band, and every container entered. A container's ink holds
-    // whatever its children draw, also where they overflow it.
+    // A frame paints clipped to where its moving parts may draw: without this, every text,
+    // symbol and bezel would be drawn on every frame, and every container entered. A container's
+    // ink holds whatever its children draw, also where they overflow it.
     if (ClipCulling::mayShow(painter, element))
         element.node->paint(painter, element);
 }
@@ -107,7 +107,7 @@ bool ClipCulling::mayShow(const QPainter& painter, const Element& element) {
     if (current_.painter != &painter)
         return true;
     // Compared in device pixels, where the clip was found: the painter maps the ink there. This
-    // runs for every element of every band painted, so the usual transform (a translation and a
+    // runs for every element of every frame painted, so the usual transform (a translation and a
     // scale) is mapped here, as QTransform::mapRect does, and the rectangles (both normalized)
     // are compared here: the library's calls cost more than the test.
     const QTransform& transform = painter.deviceTransform();

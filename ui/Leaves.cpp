@@ -103,12 +103,11 @@ public:
         const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
         if (!antialiased)
             painter.setRenderHint(QPainter::Antialiasing);
-        // Asked once: both the fill and the stroke go by it.
-        const std::optional<QRectF> clip = clipWithMargin(painter);
         // A clear fill draws nothing over what lies under it (a stroked border's).
         if (!fillsClear())
-            fillShape(painter, self, clip);
-        if (stroke_ && lineWidth_ > 0 && !clipInsideStroke(clip, self.frame)) {
+            painter.fillPath(shape_.path(self.frame),
+                             brush(fill_.value_or(env.foreground), self.frame, env));
+        if (stroke_ && lineWidth_ > 0) {
             // Stroked inside the border, so the shape never grows past its frame.
             const double inset = lineWidth_ / 2;
             const QRectF inner = self.frame.adjusted(inset, inset, -inset, -inset);
@@ -121,74 +120,8 @@ public:
     }
 
 private:
-    // Whether `rect` lies on whole device pixels under the painter's transform.
-    static bool onWholePixels(const QPainter& painter, const QRectF& rect) {
-        const QTransform device = painter.deviceTransform();
-        if (device.type() > QTransform::TxScale)
-            return false;
-        const QRectF mapped = device.mapRect(rect);
-        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-        return whole(mapped.left()) && whole(mapped.top()) && whole(mapped.right()) &&
-               whole(mapped.bottom());
-    }
-
-    // Where the clip lets only straight rows of the shape through, the part of them inside the
-    // clip with a margin, which the fill draws in place of the whole outline; nothing where the
-    // clip shows none of the frame. The engine works through every row of a path however few the
-    // clip shows, and a window paints in bands of a few rows (a window's ground and a card are
-    // filled once a band). The rows a pixel inside the clip lies in hold the same edges either
-    // way, so it takes the same coverage. None when the whole outline is to be filled.
-    std::optional<QRectF> clippedFill(const std::optional<QRectF>& clip,
-                                      const QRectF& frame) const {
-        if (!clip || clip->isEmpty())
-            return clip;
-        if (!clip->intersects(frame))
-            return QRectF();
-        const auto [top, bottom] = shape_.straightRows(frame);
-        if (clip->top() < top || clip->bottom() > bottom)
-            return std::nullopt;
-        return frame & *clip;
-    }
-
-    // `clip` is the painter's, with a margin (clipWithMargin).
-    void fillShape(QPainter& painter, const Element& self,
-                   const std::optional<QRectF>& clip) const {
-        const QBrush filling = brush(fill_.value_or(self.env().foreground), self.frame, self.env());
-        if (const std::optional<QRectF> part = clippedFill(clip, self.frame)) {
-            if (!part->isEmpty() && onWholePixels(painter, *part)) {
-                // Every pixel wholly covered: the engine fills the rows without tracing edges.
-                painter.fillRect(*part, filling);
-            } else if (!part->isEmpty()) {
-                QPainterPath path;
-                path.addRect(*part);
-                painter.fillPath(path, filling);
-            }
-        } else {
-            painter.fillPath(shape_.path(self.frame), filling);
-        }
-    }
-
     bool fillsClear() const {
         return fill_ && std::holds_alternative<Color>(*fill_) && std::get<Color>(*fill_).isClear();
-    }
-
-    // Whether the painter's clip, with a margin (clipWithMargin), lies wholly inside the hole
-    // the stroke leaves, where it draws nothing: a band in the middle of a window edged with a
-    // hairline. The engine traces the whole outline however little of it the clip shows.
-    bool clipInsideStroke(const std::optional<QRectF>& clip, const QRectF& frame) const {
-        const QRectF hole = frame.adjusted(lineWidth_, lineWidth_, -lineWidth_, -lineWidth_);
-        if (!clip || hole.isEmpty())
-            return false;
-        // The outline runs straight along the sides between its corners: the hole holds the
-        // rows between the corners across its whole width, and the columns between them down
-        // its whole height. The corners' reach is taken from the outer border, which reaches
-        // further than the stroke's inner edge.
-        const auto [top, bottom] = shape_.straightRows(frame);
-        if (top > bottom)
-            return false;
-        const double corner = top - frame.top();
-        return hole.adjusted(0, corner, 0, -corner).contains(*clip) ||
-               hole.adjusted(corner, 0, -corner, 0).contains(*clip);
     }
 
     Shape shape_;

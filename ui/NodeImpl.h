@@ -90,7 +90,7 @@ protected:
 };
 
 // While it lives, painting an element with `painter` skips what lies wholly outside the
-// painter's clip as it stands now: what a layout paints within a band, or a node within the
+// painter's clip as it stands now: what a layout paints within a frame's clip, or a node within the
 // frame it clips to. The clip is asked once, where asking it for every element cost more than
 // many elements' drawing. A clip set later may only narrow it.
 class ClipCulling {

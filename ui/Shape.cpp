@@ -69,21 +69,4 @@ QPainterPath Shape::path(const QRectF& rect) const {
     return path;
 }
 
-std::pair<double, double> Shape::straightRows(const QRectF& rect) const {
-    double inset = 0;
-    switch (kind) {
-    case Kind::rectangle:
-        break;
-    case Kind::circle:
-        return {rect.bottom(), rect.top()};
-    case Kind::capsule:
-        inset = std::min(rect.width(), rect.height()) / 2;
-        break;
-    case Kind::roundedRectangle:
-        inset = std::max(0.0, continuousRadius(rect, cornerRadius)) * cornerReach;
-        break;
-    }
-    return {rect.top() + inset, rect.bottom() - inset};
-}
-
 } // namespace ui

@@ -2,7 +2,6 @@
 
 #include <QPainterPath>
 #include <QRectF>
-#include <utility>
 
 namespace ui {
 
@@ -20,10 +19,6 @@ struct Shape {
     static Shape roundedRectangle(double radius) { return {Kind::roundedRectangle, radius}; }
 
     QPainterPath path(const QRectF& rect) const;
-    // The top and bottom of the rows where the outline fitted to `rect` runs straight down both
-    // of its sides, so that across them the shape covers the rectangle's whole width; the top
-    // is past the bottom when there are none (a circle).
-    std::pair<double, double> straightRows(const QRectF& rect) const;
     bool operator==(const Shape&) const = default;
 };
 

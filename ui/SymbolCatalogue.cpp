@@ -112,8 +112,8 @@ QSvgRenderer* SymbolCatalogue::renderer(const QString& file) const {
 
 bool SymbolCatalogue::draw(QPainter& painter, const QString& name, const QRectF& rect,
                            const QColor& color) const {
-    // A band of a window the symbol does not reach (a part of it the caller clips away) draws
-    // none of it: the device pixels it goes on lie within half a pixel of `rect`.
+    // A clip the symbol does not reach (a part of the window the caller clips away) draws none
+    // of it: the device pixels it goes on lie within half a pixel of `rect`.
     const std::optional<QRectF> clip = rect.isEmpty() ? std::nullopt : clipWithMargin(painter);
     const bool shows = !rect.isEmpty() && (!clip || clip->intersects(rect));
     // The mask is drawn at device resolution, then tinted: the set draws in one colour only.

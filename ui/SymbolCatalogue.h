@@ -36,7 +36,7 @@ public:
 private:
     QSvgRenderer* renderer(const QString& file) const;
     // The tinted mask of a symbol at a size in device pixels: made once, then drawn again on
-    // every band and frame that shows the symbol.
+    // every frame that shows the symbol.
     const QImage& mask(const QString& name, QSvgRenderer* svg, int number, QSize size,
                        const QColor& color) const;
 

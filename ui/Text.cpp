@@ -48,7 +48,7 @@ double advance(const QFontMetricsF& metrics, const QString& text, bool tabular) 
 } // namespace
 
 // One line shaped for drawing: QPainter::drawText shapes its string again on every call, and a
-// window paints a text in several bands, frames and layouts. Each piece is drawn by its
+// window paints a text again in many frames and layouts. Each piece is drawn by its
 // QTextLayout where drawText would have drawn its string, which gives the same pixels.
 struct ShapedLine {
     struct Piece {
@@ -344,8 +344,8 @@ public:
                               : env.multilineAlignment == TextAlignment::center ? 0.5
                                                                                 : 1.0;
         shapedFor(self, painter.layoutDirection());
-        // A line whose glyphs miss the band painted is not drawn: its line box may meet the
-        // band where no glyph reaches, and the engine would lay out and clip every glyph.
+        // A line whose glyphs miss the clip painted is not drawn: its line box may meet the
+        // clip where no glyph reaches, and the engine would lay out and clip every glyph.
         std::optional<QRectF> clip;
         if (painter.hasClipping())
             clip = painter.clipBoundingRect();

@@ -15,7 +15,7 @@ struct ShapedLine;
 // Text sets kept across layout passes: a window lays out the same texts again on every change,
 // and shaping is most of a pass. Bounded; cleared whole when full. It also keeps the lines it
 // drew, shaped (ui/Text.cpp), by text, font and direction: a window draws the same lines in
-// many bands, frames and layouts.
+// many frames and layouts.
 class TextCache {
 public:
     explicit TextCache(qsizetype capacity = 4096, qsizetype lineCapacity = 256)

@@ -111,7 +111,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        // A capture paints one band of rows at a time: only what meets it is drawn.
+        // A repaint asks for a part of the window: only what meets it is drawn.
         painter.setClipRegion(event->region());
         painter.scale(scale, scale);
         layout_.paint(painter);

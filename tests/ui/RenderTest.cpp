@@ -93,8 +93,6 @@ TEST_F(RenderTest, APicturePaintedInBandsEqualsItPaintedWhole) {
     // Off whole pixels on purpose: the raster engine rounds such an edge by where the device
     // begins, so a band starting inside a symbol or an image showed it shifted by a row. A band
     // skips the leaves outside it; the text's glyphs and the stroke reach past their frames.
-    // Fills are drawn only across the rows and columns a band shows where their outline runs
-    // straight there: a rectangle, a card's sides, a standing capsule, a card in a gradient.
     QImage pattern(30, 30, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
@@ -134,46 +132,6 @@ TEST_F(RenderTest, APicturePaintedInBandsEqualsItPaintedWhole) {
                         -1)
                         << "scale " << scale << ", bands of " << rows << " by " << columns;
         }
-}
-
-// Paints `layout` at `scale` into one picture, once for each tile of `rows` by `columns` device
-// pixels with the painter clipped to it, as a capture paints its bands.
-QImage paintedThroughClips(const Layout& layout, double scale, int rows, int columns) {
-    QImage picture = clearImage(int(std::ceil(layout.size().width() * scale)),
-                                int(std::ceil(layout.size().height() * scale)));
-    QPainter painter(&picture);
-    for (int top = 0; top < picture.height(); top += rows)
-        for (int left = 0; left < picture.width(); left += columns) {
-            painter.setClipRect(QRect(left, top, columns, rows));
-            painter.save();
-            painter.scale(scale, scale);
-            layout.paint(painter);
-            painter.restore();
-        }
-    return picture;
-}
-
-TEST_F(RenderTest, AStrokeIsLeftOutOfABandOnlyInsideTheHoleItLeaves) {
-    // Wide and narrow, thin and thick, on whole pixels and off them: the bands beside the
-    // corners and along the sides draw the stroke, those well inside it need not.
-    const Layout strokes(
-        vstack({strokeBorder(Shape::rectangle(), Color::black(), 1).frame(42, 30),
-                strokeBorder(Shape::roundedRectangle(9), Color::black(), 1).frame(40, 38),
-                strokeBorder(Shape::roundedRectangle(12.6), Color::black(), 2.5).frame(47.3, 35.1),
-                strokeBorder(Shape::capsule(), Color::black(), 2).frame(36.6, 24.3),
-                strokeBorder(Shape::capsule(), Color::black(), 1).frame(18.2, 44.9),
-                strokeBorder(Shape::circle(), Color::black(), 1.5).frame(33.3, 33.3)},
-               HorizontalAlignment::leading, 0.45),
-        environment(), ProposedSize::unspecified());
-    for (double scale : {1.0, 1.5, 2.0}) {
-        const QImage whole = paintedThroughClips(strokes, scale, 1 << 12, 1 << 12);
-        for (int rows : {3, 7, 16})
-            for (int columns : {5, 11, 1 << 12})
-                EXPECT_EQ(
-                    firstRowThatDiffers(paintedThroughClips(strokes, scale, rows, columns), whole),
-                    -1)
-                    << "scale " << scale << ", bands of " << rows << " by " << columns;
-    }
 }
 
 // The smallest rectangle holding every pixel not clear; null when none is.
