@@ -3,6 +3,8 @@
 #include "platform/runtime/SystemClock.h"
 #include "tests/support/EventLoopWait.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -62,3 +64,18 @@ TEST_F(SystemWallAlarm, ReArmingReplacesAndDisarmingSilences) {
 }
 
 } // namespace
+
+// A run ends with its event loop over: an alarm still armed when it and its clock go (a reminder
+// waiting at a SIGTERM) must leave nothing that only a later turn would free. The sanitizer
+// build reports what is left as leaked.
+TEST(SystemWallAlarmAtExit, AnArmedAlarmThatGoesWithItsClockLeavesNothingBehind) {
+    {
+        SystemClock clock;
+        ClockWallAlarm alarm(clock);
+        alarm.setHandler([] { FAIL() << "rang after it was gone"; });
+        alarm.arm(clock.now() + 3600);
+        runUntilIdle();
+    }
+    // The turns that never come once the loop is over.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
+}
