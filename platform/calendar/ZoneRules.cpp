@@ -478,7 +478,10 @@ std::optional<ZoneFile> readZoneFile(std::string_view data) {
             return std::nullopt;
         timeWidth = 8;
     }
-    if (counts->types == 0 || counts->types > 256 ||
+    // The time-zone database's own reader refuses a file with more changes than this, and ICU's
+    // time to copy a zone grows with the square of its changes.
+    constexpr std::size_t maximumChanges = 2000;
+    if (counts->changes > maximumChanges || counts->types == 0 || counts->types > 256 ||
         !bytes.has(counts->changes * (timeWidth + 1) + counts->types * 6 + counts->characters +
                    counts->leaps * (timeWidth + 4) + counts->standardWall + counts->utLocal))
         return std::nullopt;
@@ -491,8 +494,12 @@ std::optional<ZoneFile> readZoneFile(std::string_view data) {
         if (change.second >= counts->types)
             return std::nullopt;
     }
-    for (std::size_t i = 1; i < zone.changes.size(); ++i)
-        if (zone.changes[i].first <= zone.changes[i - 1].first)
+    // zic writes changes up to 2037 and leaves later ones to the closing rule: one past 2100 is
+    // a damaged file's, and had the rule's changes counted for every year up to it.
+    const std::int64_t latestChange = daysFrom1970(lastRuleYear + 1, 1, 1) * secondsPerDay;
+    for (std::size_t i = 0; i < zone.changes.size(); ++i)
+        if ((i > 0 && zone.changes[i].first <= zone.changes[i - 1].first) ||
+            zone.changes[i].first >= latestChange)
             return std::nullopt;
     for (std::size_t i = 0; i < counts->types; ++i) {
         const auto offset = bytes.number(4);
@@ -598,12 +605,16 @@ std::unique_ptr<icu::TimeZone> posixTimeZone(std::string_view text) {
 std::unique_ptr<icu::TimeZone> zoneFromFile(const fs::path& file, std::string_view id) {
     std::error_code error;
     // Only a regular file: a pipe or a device named by TZ must not hang the reading.
-    constexpr std::uintmax_t limit = 1 << 20;
-    if (!fs::is_regular_file(file, error) || fs::file_size(file, error) > limit || error)
+    // The largest zone file of the database is a few KiB, and one of 2000 changes fits too.
+    constexpr std::uintmax_t limit = std::uintmax_t{64} * 1024;
+    if (!fs::is_regular_file(file, error))
+        return nullptr;
+    const auto size = fs::file_size(file, error);
+    if (error || size > limit)
         return nullptr;
     std::ifstream stream(file, std::ios::binary);
-    std::string bytes(limit, '\0');
-    stream.read(bytes.data(), std::streamsize(limit));
+    std::string bytes(size, '\0');
+    stream.read(bytes.data(), std::streamsize(size));
     bytes.resize(std::size_t(stream.gcount()));
     const auto zone = readZoneFile(bytes);
     if (!zone)

@@ -4,7 +4,9 @@
 #include "tests/support/SystemZones.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unicode/timezone.h>
@@ -19,6 +21,7 @@ namespace {
 // 2028-01-01 00:00 UTC: a leap year, so that rules counting 29 February show it.
 constexpr std::int64_t year2028 = 1830297600;
 constexpr std::int64_t year2039 = 2177452800;
+constexpr std::int64_t year2101 = 4133980800;
 
 // Every half hour of 2028 and of 2039, with the turn of each year.
 std::vector<std::int64_t> halfHours() {
@@ -111,6 +114,52 @@ TEST(ZoneRules, RefusesWhatIsNoPosixRule) {
         SCOPED_TRACE(text);
         EXPECT_EQ(posixTimeZone(text), nullptr);
     }
+}
+
+// Zone files are read from paths the user names: a damaged or hostile one is refused, never
+// read past its end nor made into a zone ICU takes seconds to copy.
+TEST(ZoneRules, RefusesADamagedZoneFile) {
+    const fs::path file =
+        fs::temp_directory_path() /
+        ("dewlight-damaged-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const std::vector<DewlightTesting::ZoneType> types = {{3600, false, "A"}, {7200, true, "B"}};
+    const std::string rule = "A-1B,M3.5.0,M10.5.0/3";
+    const auto changes = [](std::size_t count, std::int64_t last) {
+        std::vector<std::pair<std::int64_t, unsigned>> list;
+        for (std::size_t i = count; i > 0; --i)
+            list.push_back({last - std::int64_t(i - 1) * 86400, unsigned(i % 2)});
+        return list;
+    };
+    struct Case {
+        const char* what;
+        std::size_t count;
+        std::int64_t last;
+        bool read;
+    };
+    const Case cases[] = {
+        {"as many changes as the database's reader takes", 2000, year2028, true},
+        {"more", 2001, year2028, false},
+        {"a change in the last second of 2100", 2, year2101 - 1, true},
+        {"a change in 2101", 2, year2101, false},
+        {"a change some six million years on", 2, std::int64_t{0xb5} << 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DewlightTesting::writeZoneFile(file, changes(c.count, c.last), types, rule);
+        EXPECT_EQ(zoneFromFile(file, "X") != nullptr, c.read);
+    }
+
+    // Cut anywhere before its closing rule, a file is no zone.
+    DewlightTesting::writeZoneFile(file, changes(3, year2028), types, rule);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto footer = bytes.rfind('\n' + rule);
+    ASSERT_NE(footer, std::string::npos);
+    for (std::size_t length = 0; length < footer; ++length) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, length);
+        EXPECT_EQ(zoneFromFile(file, "X"), nullptr) << "cut at " << length;
+    }
+    fs::remove(file);
 }
 
 } // namespace
