@@ -127,9 +127,17 @@ LocaleEntry& localeEntry(const icu::Locale& locale) {
 
 RozivFormat::RozivFormat(const QLocale& locale, const DewlightPlatform::Calendar& calendar)
     : locale_(std::make_unique<icu::Locale>(icuLocale(locale))), calendar_([&] {
+          // Of the locale's own kind, as its formatters' calendars are: given another kind, ICU
+          // formats through a copy of its own calendar, zone and all.
           UErrorCode status = U_ZERO_ERROR;
-          return std::make_unique<icu::GregorianCalendar>(calendar.timeZone().release(), *locale_,
-                                                          status);
+          std::unique_ptr<icu::Calendar> made(
+              icu::Calendar::createInstance(calendar.timeZone().release(), *locale_, status));
+          if (!made || U_FAILURE(status)) {
+              status = U_ZERO_ERROR;
+              made = std::make_unique<icu::GregorianCalendar>(calendar.timeZone().release(),
+                                                              *locale_, status);
+          }
+          return made;
       }()) {}
 
 RozivFormat::~RozivFormat() = default;

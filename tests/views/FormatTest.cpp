@@ -39,6 +39,8 @@ TEST(RozivFormat, TimesInTheZonePassedIn) {
         // The same instant is still Friday morning on the American west coast.
         {"en_US", "America/Los_Angeles", "7:05" + nnbsp + "AM", "Fri 7:05" + nnbsp + "AM"},
         {"en_GB", "UTC", "14:05", "Fri 14:05"},
+        // A locale whose calendar counts other years.
+        {"th_TH", "Asia/Bangkok", "21:05", "ศ. 21:05"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.zone);
