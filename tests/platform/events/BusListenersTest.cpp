@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -29,10 +28,6 @@ namespace {
 
 [[maybe_unused]] const bool systemBusUnreachable =
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/dewlight-test-bus");
-
-void settle() {
-    DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(150));
-}
 
 // Notes that a signal came through.
 class Arrival final : public QObject {
@@ -143,7 +138,10 @@ TEST(SleepWatcher, OnlyTheEndOfASleepIsAWake) {
     services.prepareForSleep(false);
     ASSERT_TRUE(DewlightTest::runUntil([&] { return wakes > 0; }));
     services.prepareForSleep(true);
-    settle();
+    // A ping sent after them came through, and the turns it brought ran: whatever they were to
+    // bring has come.
+    ASSERT_TRUE(services.reach(QDBusConnection::sessionBus()));
+    runUntilIdle();
     EXPECT_EQ(wakes, 1);
 }
 
@@ -169,7 +167,8 @@ TEST(TimeZoneWatcher, TimedatedZoneCountsOnlyWhenItDiffers) {
     // Only invalidated: the folder says what the zone is now.
     services.propertiesChanged({}, {QStringLiteral("Timezone")});
     ASSERT_TRUE(DewlightTest::runUntil([&] { return seen.size() >= 2; }));
-    settle();
+    ASSERT_TRUE(services.reach(QDBusConnection::sessionBus()));
+    runUntilIdle();
     EXPECT_EQ(seen, (std::vector<QString>{"Europe/Paris", "Etc/UTC"}));
     EXPECT_EQ(refreshes, 2);
 }
@@ -192,7 +191,8 @@ TEST(LiveSystemEvents, GathersTheMachinesEvents) {
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     events.reportIdentityChanged();
-    settle();
+    ASSERT_TRUE(services.reach(QDBusConnection::sessionBus()));
+    runUntilIdle();
     EXPECT_EQ(seen,
               (std::vector<SystemEvent>{SystemEvent::wake, SystemEvent::timeZoneChanged,
                                         SystemEvent::becameActive, SystemEvent::identityChanged}));

@@ -23,8 +23,12 @@ protected:
             rangAt_ = clock_.now();
         });
     }
-    void settle(std::chrono::milliseconds time) {
-        DewlightTest::runUntil([] { return false; }, time);
+    // Waits until a timer of the clock's own at `instant` fired. The clock fires its timers in
+    // the order of their instants, so whatever the alarm had due by then has rung before it.
+    void passInstant(double instant) {
+        bool passed = false;
+        const Timer marker = clock_.at(instant, [&] { passed = true; });
+        ASSERT_TRUE(DewlightTest::runUntil([&] { return passed; }, 2s));
     }
 
     SystemClock clock_;
@@ -38,7 +42,7 @@ TEST_F(SystemWallAlarm, RingsOnceAtTheInstant) {
     alarm_.arm(instant);
     ASSERT_TRUE(DewlightTest::runUntil([&] { return rings_ > 0; }, 2s));
     EXPECT_GE(rangAt_, instant);
-    settle(100ms);
+    passInstant(instant + 0.05);
     EXPECT_EQ(rings_, 1);
 }
 
@@ -57,9 +61,10 @@ TEST_F(SystemWallAlarm, ReArmingReplacesAndDisarmingSilences) {
     EXPECT_EQ(rings_, 0);
     ASSERT_TRUE(DewlightTest::runUntil([&] { return rings_ > 0; }, 2s));
     EXPECT_GE(rangAt_, later);
-    alarm_.arm(clock_.now() + 0.05);
+    const double silenced = clock_.now() + 0.05;
+    alarm_.arm(silenced);
     alarm_.disarm();
-    settle(150ms);
+    passInstant(silenced + 0.05);
     EXPECT_EQ(rings_, 1);
 }
 
