@@ -4,8 +4,8 @@
 #include "tests/support/EventLoopWait.h"
 
 #include <cerrno>
-#include <chrono>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -26,8 +26,12 @@ void expireSoon(int descriptor) {
     ASSERT_EQ(::timerfd_settime(descriptor, 0, &soon, nullptr), 0);
 }
 
-void settle() {
-    DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(100));
+// Nothing more can come: the turns under way ran, and the timer, armed far ahead again, is not
+// readable.
+void settle(int descriptor) {
+    runUntilIdle();
+    pollfd ready{descriptor, POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 0), 0) << "the timer is still readable";
 }
 
 TEST(ClockChangeWatcher, ArmsItsTimerFarAhead) {
@@ -50,7 +54,7 @@ TEST(ClockChangeWatcher, CancelFromAClockChangeBecomesOneEventAndRearms) {
     QObject::connect(&watcher, &ClockChangeWatcher::clockChanged, [&] { ++events; });
     expireSoon(watcher.descriptor());
     ASSERT_TRUE(DewlightTest::runUntil([&] { return events > 0; }));
-    settle();
+    settle(watcher.descriptor());
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(armedFarAhead(watcher.descriptor()));
 }
@@ -61,7 +65,7 @@ TEST(ClockChangeWatcher, PlainExpiryIsNoClockChange) {
     QObject::connect(&watcher, &ClockChangeWatcher::clockChanged, [&] { ++events; });
     expireSoon(watcher.descriptor());
     ASSERT_TRUE(DewlightTest::runUntil([&] { return armedFarAhead(watcher.descriptor()); }));
-    settle();
+    settle(watcher.descriptor());
     EXPECT_EQ(events, 0);
 }
 
