@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "platform/BuildInfo.h"
+#include "platform/buildinfo/BuildInfo.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "app/IdentityEvents.h"
 #include "app/UpdateNotifierAdapter.h"
-#include "platform/BuildInfo.h"
+#include "platform/buildinfo/BuildInfo.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/login/AutostartLoginService.h"
 #include "platform/notifications/ClockWallAlarm.h"

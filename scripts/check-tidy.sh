@@ -47,6 +47,8 @@ fi
 # rcc and autogen sources and the configured headers) never matches.
 folders='app|core|kit|platform|reminders|storage|tests|ui|updates|views|bench|tools'
 sources="^$root/($folders)/"
+# A header is also reached through its folder's root in the build (cmake/Layers.cmake).
+headers="^($root|$(cd "$build" && pwd -P)/folders/[^/]+)/($folders)/"
 log="$build/clang-tidy.log"
 raw=$(mktemp)
 trap 'rm -f "$raw"' EXIT
@@ -61,7 +63,7 @@ echo "tidy: $count sources, $jobs jobs"
 start=$SECONDS
 status=0
 "$runner" -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" -quiet \
-    -header-filter "$sources" "$sources" >"$raw" 2>&1 || status=$?
+    -header-filter "$headers" "$sources" >"$raw" 2>&1 || status=$?
 
 # Drop the runner's colours, its echo of each command and clang's per-file tallies. A header's
 # finding is reported by every file that includes it, so the summary counts each place once.

@@ -12,7 +12,7 @@ packages=(
     qt6-wayland
 )
 test_packages=(
-    git clang-format-14 clang-tidy-14 zlib1g-dev
+    git clang-format-14 clang-tidy-14 jq zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     dbus-daemon dbus-bin
     xvfb x11-utils desktop-file-utils appstream weston

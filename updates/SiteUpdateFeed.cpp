@@ -1,6 +1,6 @@
 #include "updates/SiteUpdateFeed.h"
 
-#include "platform/BuildInfo.h"
+#include "platform/buildinfo/BuildInfo.h"
 #include "updates/ManifestFetcher.h"
 #include "updates/UpdateFailure.h"
 

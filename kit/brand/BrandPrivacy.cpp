@@ -1,6 +1,6 @@
 #include "kit/brand/BrandPrivacy.h"
 
-#include "platform/BuildInfo.h"
+#include "platform/buildinfo/BuildInfo.h"
 
 #include <string_view>
 

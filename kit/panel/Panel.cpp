@@ -9,7 +9,7 @@
 #include "kit/panel/Observe.h"
 #include "kit/panel/PrivacyLine.h"
 #include "kit/panel/UpdateCard.h"
-#include "platform/BuildInfo.h"
+#include "platform/buildinfo/BuildInfo.h"
 #include "platform/runtime/EventLoop.h"
 #include "ui/Controls.h"
 

@@ -2,7 +2,7 @@
 
 #include "kit/brand/BrandPalette.h"
 #include "kit/panel/KitStyle.h"
-#include "platform/BuildInfo.h"
+#include "platform/buildinfo/BuildInfo.h"
 #include "ui/Controls.h"
 
 #include <QDesktopServices>

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Runs the layering check on small trees, in this test's own fixture folder, and compares its
 # verdict with the rule's: trees of one file with one include, trees whose CMakeLists.txt lists
-# the layers, link graphs, and small CMake projects whose graph cmake/LinkGraph.cmake writes.
+# the layers, link graphs, small CMake projects whose graph cmake/LinkGraph.cmake writes, and a
+# small project of the layers built as the build holds them (cmake/Layers.cmake), once clean
+# and once with each breach a grep of its sources cannot see.
 # Usage: check-layers-test.sh <check-layers.sh> <fixture folder> <Qt include root> <cmake>
-#            <LinkGraph.cmake>
+#            <LinkGraph.cmake> <Layers.cmake> <C++ compiler> <Qt6_DIR>
 set -euo pipefail
 check=$1
 fixtures=$2
 qt=$3
 cmake=$4
 link_graph=$5
+layers_cmake=$6
+compiler=$7
+qt_dir=$8
 
 mismatches=0
 index=0
@@ -92,6 +97,17 @@ includes=(
     'views/MenuView.cpp|#include "storage/RozivData.h"|fail'
     'views/MenuView.cpp|#include "core/Date.h"|fail'
     'views/MenuView.cpp|#include "updates/UpdateOffer.h"|fail'
+    'views/MenuView.cpp|#include "platform/runtime/EventLoop.h"|pass'
+    'views/MenuView.cpp|#include "platform/notifications/LiveNotificationCenter.h"|fail'
+    'kit/panel/Row.cpp|#include "platform/buildinfo/BuildInfo.h"|pass'
+    'kit/panel/Row.cpp|#include "platform/tray/PanelWindow.h"|fail'
+    'ui/Node.cpp|#include "platform/desktop/DesktopFont.h"|fail'
+    # Qt in core by any name, in any kind of source file, compiled or not
+    'core/Day.cpp|#include <QtCore>|fail'
+    'core/Day.cc|#include <QString>|fail'
+    'core/Day.hpp|#include <QString>|fail'
+    'core/Day.cxx|#include <qstring.h>|fail'
+    'storage/Store.cc|#include <QtWidgets>|fail'
     # app joins all; only tests, benchmarks and tools stand above it
     'app/main.cpp|#include "views/MenuView.h"|pass'
     'app/main.cpp|#include "storage/RozivData.h"|pass'
@@ -164,6 +180,8 @@ links=(
     'kit/panel|core|fail'
     'views|kit/windows|pass'
     'views|updates|fail'
+    'views|platform/notifications|fail'
+    'kit/brand|platform/buildinfo|pass'
     'views|app|fail'
     'app|views|pass'
     'app|storage|pass'
@@ -211,6 +229,113 @@ for entry in "${cmake_links[@]}"; do
     mkdir -p "$root/tree"
     verdict "$expected" "a target of $from/ linking one of $to/ as '$how'" "$root/tree" "$qt" \
         "$root/build/graph.txt"
+done
+
+# A small project of the layers, built as the build holds them: each target sees only its own
+# folder and those of what it links. Each row plants one breach in a copy of the clean tree; the
+# breach is refused when it does not compile, or when the check, reading what the build knows
+# (the file API's targets and Ninja's record of the headers each object included), fails.
+template=$fixtures/built-template
+rm -rf "$template"
+# file | content (\n for a new line)
+built_files=(
+    "CMakeLists.txt|cmake_minimum_required(VERSION 3.25)\nproject(fixture LANGUAGES CXX)\nfind_package(Qt6 REQUIRED COMPONENTS Core Widgets)\ninclude($layers_cmake)\nset(DEWLIGHT_LAYERS\n    $all_layers)\nforeach(layer IN LISTS DEWLIGHT_LAYERS)\n    add_subdirectory(\${layer})\n    dewlight_expose_own_folders(\${CMAKE_CURRENT_SOURCE_DIR}/\${layer})\nendforeach()\ndewlight_write_link_graph(\${CMAKE_BINARY_DIR}/graph.txt)"
+    "platform/CMakeLists.txt|add_subdirectory(calendar)\nadd_subdirectory(tray)\nadd_subdirectory(notifications)"
+    "platform/calendar/CMakeLists.txt|add_library(dewlight_calendar STATIC Calendar.cpp)"
+    "platform/calendar/Calendar.h|#pragma once\nint calendarDay();"
+    "platform/calendar/Calendar.cpp|#include \"platform/calendar/Calendar.h\"\nint calendarDay() { return 1; }"
+    "platform/tray/CMakeLists.txt|add_library(dewlight_platform_tray STATIC Tray.cpp)\ntarget_link_libraries(dewlight_platform_tray PUBLIC Qt6::Widgets)"
+    "platform/tray/PanelWindow.h|#pragma once\n#include <QWidget>\nint panelWidth();"
+    "platform/tray/Tray.cpp|int trayItems() { return 1; }"
+    "platform/notifications/CMakeLists.txt|add_library(dewlight_platform_notifications STATIC LiveNotificationCenter.cpp)"
+    "platform/notifications/LiveNotificationCenter.h|#pragma once\nint notify();"
+    "platform/notifications/LiveNotificationCenter.cpp|#include \"platform/notifications/LiveNotificationCenter.h\"\nint notify() { return 1; }"
+    "core/CMakeLists.txt|add_library(dewlight_core STATIC Day.cpp)\ntarget_link_libraries(dewlight_core PUBLIC dewlight_calendar)"
+    "core/Day.h|#pragma once\n#include \"platform/calendar/Calendar.h\"\nint day();"
+    "core/Day.cpp|#include \"core/Day.h\"\nint day() { return calendarDay(); }"
+    "storage/CMakeLists.txt|add_library(dewlight_storage STATIC Store.cpp Counts.cpp)\ntarget_link_libraries(dewlight_storage PUBLIC dewlight_core Qt6::Core)"
+    "storage/Store.h|#pragma once\nint store();"
+    "storage/Store.cpp|#include \"storage/Store.h\"\n#include \"core/Day.h\"\nint store() { return day(); }"
+    "storage/Counts.cpp|int counts() { return 2; }"
+    "reminders/CMakeLists.txt|"
+    "updates/CMakeLists.txt|"
+    "ui/CMakeLists.txt|"
+    "kit/brand/CMakeLists.txt|add_library(dewlight_kit_brand STATIC Brand.cpp)"
+    "kit/brand/Brand.h|#pragma once\nint brand();"
+    "kit/brand/Brand.cpp|#include \"kit/brand/Brand.h\"\nint brand() { return 3; }"
+    "kit/panel/CMakeLists.txt|add_library(dewlight_kit_panel STATIC Row.cpp)\ntarget_link_libraries(dewlight_kit_panel PUBLIC dewlight_kit_brand)"
+    "kit/panel/Row.h|#pragma once\nint row();"
+    "kit/panel/Row.cpp|#include \"kit/panel/Row.h\"\n#include \"kit/brand/Brand.h\"\nint row() { return brand(); }"
+    "kit/windows/CMakeLists.txt|"
+    "views/CMakeLists.txt|add_library(dewlight_views STATIC MenuView.cpp)\ntarget_link_libraries(dewlight_views PUBLIC dewlight_kit_panel)"
+    "views/MenuView.cpp|#include \"kit/panel/Row.h\"\nint menu() { return row(); }"
+    "app/CMakeLists.txt|add_executable(dewlight main.cpp)\ntarget_link_libraries(dewlight PRIVATE dewlight_views dewlight_storage dewlight_platform_tray)"
+    "app/main.cpp|#include \"kit/panel/Row.h\"\n#include \"storage/Store.h\"\nint main() { return row() + store() == 0; }"
+)
+for entry in "${built_files[@]}"; do
+    file=${entry%%|*}
+    mkdir -p "$(dirname "$template/$file")"
+    printf '%b\n' "${entry#*|}" >"$template/$file"
+done
+
+# description | the breach, as a command run in the copy's root
+breaches=(
+    'the clean tree|true'
+    'a module header of Qt in a source of core/|printf "#include <QtCore>\n" >>core/Day.cpp'
+    'core/ linking Qt Core privately|printf "target_link_libraries(dewlight_core PRIVATE Qt6::Core)\n" >>core/CMakeLists.txt'
+    'a .cc source of core/ including <QString>|printf "#include <QString>\nint clock() { return 0; }\n" >core/Clock.cc && printf "target_sources(dewlight_core PRIVATE Clock.cc)\n" >>core/CMakeLists.txt'
+    'a .hpp header of core/ including <QString>|printf "#pragma once\n#include <QString>\n" >core/Moment.hpp'
+    'Qt reaching core/ through a platform/calendar header|printf "#include <QString>\n" >>platform/calendar/Calendar.h && printf "target_link_libraries(dewlight_calendar PUBLIC Qt6::Core)\n" >>platform/calendar/CMakeLists.txt'
+    'Qt Widgets reaching storage/ through platform/tray/PanelWindow.h|printf "#include \"platform/tray/PanelWindow.h\"\n" >>storage/Store.cpp && printf "target_link_libraries(dewlight_storage PUBLIC dewlight_platform_tray)\n" >>storage/CMakeLists.txt'
+    'views/ including and linking a live platform service|printf "#include \"platform/notifications/LiveNotificationCenter.h\"\n" >>views/MenuView.cpp && printf "target_link_libraries(dewlight_views PRIVATE dewlight_platform_notifications)\n" >>views/CMakeLists.txt'
+    'kit/panel compiling a source of storage/|printf "target_sources(dewlight_kit_panel PRIVATE \${PROJECT_SOURCE_DIR}/storage/Counts.cpp)\n" >>kit/panel/CMakeLists.txt'
+    'kit/panel with the folder of storage/ on its include path|printf "target_include_directories(dewlight_kit_panel PRIVATE \${PROJECT_SOURCE_DIR}/storage)\n" >>kit/panel/CMakeLists.txt'
+    'kit/panel including a header of storage/ it does not link|printf "#include \"storage/Store.h\"\n" >>kit/panel/Row.cpp'
+)
+
+# Runs one row in the background: its verdict, and why, in <folder>/verdict.
+built_row() {
+    local folder=$1 breach=$2 tree=$1/tree build=$1/build
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp -r "$template" "$tree"
+    (cd "$tree" && eval "$breach") || { echo "error: the breach could not be planted" >"$folder/verdict"; return; }
+    # The file API's query, which cmake/Layers.cmake would make for the next configure.
+    mkdir -p "$build/.cmake/api/v1/query/client-dewlight"
+    touch "$build/.cmake/api/v1/query/client-dewlight/codemodel-v2"
+    if ! "$cmake" -S "$tree" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
+        -DQt6_DIR="$qt_dir" >"$folder/configure.log" 2>&1; then
+        echo "error: the tree does not configure (see $folder/configure.log)" >"$folder/verdict"
+    elif ! "$cmake" --build "$build" >"$folder/build.log" 2>&1; then
+        echo "fail: it does not compile" >"$folder/verdict"
+    elif ! bash "$check" "$tree" "$qt" "$build/graph.txt" "$build" >"$folder/check.log" 2>&1; then
+        echo "fail: the check refuses it" >"$folder/verdict"
+    else
+        echo "pass" >"$folder/verdict"
+    fi
+}
+
+row=0
+for entry in "${breaches[@]}"; do
+    row=$((row + 1))
+    built_row "$fixtures/built-$row" "${entry#*|}" &
+    # A few at a time: each is a configure and a small build.
+    if ((row % 4 == 0)); then wait; fi
+done
+wait
+row=0
+for entry in "${breaches[@]}"; do
+    row=$((row + 1))
+    index=$((index + 1))
+    description=${entry%%|*}
+    expected=fail
+    [[ $description == 'the clean tree' ]] && expected=pass
+    verdict=$(cat "$fixtures/built-$row/verdict")
+    if [[ ${verdict%%:*} != "$expected" ]]; then
+        echo "case $index: $description, built: expected $expected, got $verdict" >&2
+        [[ -f $fixtures/built-$row/check.log ]] && sed 's/^/    /' "$fixtures/built-$row/check.log" >&2
+        mismatches=$((mismatches + 1))
+    fi
 done
 
 if [[ $mismatches -ne 0 ]]; then

@@ -2,7 +2,7 @@
 
 #include "TestCertificate.h"
 #include "TestHttpServer.h"
-#include "platform/BuildInfo.h"
+#include "platform/buildinfo/BuildInfo.h"
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/FakeClock.h"
 #include "tests/support/WarningLog.h"
