@@ -71,9 +71,12 @@ AppModel::AppModel(Services services)
             &AppModel::refresh);
     connect(reminders_.get(), &DewlightReminders::RozivReminders::permissionChanged, this,
             &AppModel::refresh);
-    // The privacy line says at once when the sync folder goes away and when it is back.
+    // The privacy line says at once when the sync folder goes away and when it is back, and when
+    // it refuses writes and takes them again.
     connect(&services_.storage.cloudStore, &DewlightPlatform::KeyValueStore::reachableChanged, this,
             &AppModel::refresh);
+    connect(&services_.storage.cloudStore, &DewlightPlatform::KeyValueStore::refusesWritesChanged,
+            this, &AppModel::refresh);
     // A notification service that leaves turns the permission into a denial, and one that comes
     // back into an authorization: the permission is read again and the reminders planned again.
     connect(reminders_.get(), &DewlightReminders::RozivReminders::serviceChanged, this,

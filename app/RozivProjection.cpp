@@ -95,6 +95,8 @@ RozivCloudState cloudOf(const DewlightStorage::RozivAccountData& data,
         return RozivCloudState::localOnly;
     if (!data.cloud().reachable())
         return RozivCloudState::syncing; // counted here, written once the folder is back
+    if (data.cloud().refusesWrites())
+        return RozivCloudState::failed;
     if (data.cloud().state() != DewlightStorage::CloudStorage::State::healthy)
         return RozivCloudState::failed;
     if (const auto* store = preferences.store(); store && store->session->sync().issue())

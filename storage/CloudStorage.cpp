@@ -37,6 +37,10 @@ bool CloudStorage::reachable() const {
     return store_.reachable();
 }
 
+bool CloudStorage::refusesWrites() const {
+    return store_.refusesWrites();
+}
+
 DewlightCore::HydrationLedger CloudStorage::load(const DewlightCore::ResetGeneration& generation) {
     if (!account_.cloudAvailable)
         return DewlightCore::HydrationLedger(generation);

@@ -41,6 +41,8 @@ public:
 
     // False while the shared store cannot be reached: what is counted stays here until it is back.
     bool reachable() const;
+    // True while the store is there but refuses what is written to it.
+    bool refusesWrites() const;
 
     LedgerReplica& replica() { return replica_; }
     const AccountSession& account() const { return account_; }

@@ -55,11 +55,17 @@ public:
     // writes are dropped meanwhile, and when it is back it posts an initial-sync notice without
     // a key list, so that every writer writes again what it holds.
     virtual bool reachable() const { return true; }
+    // True while the store is there but refuses what is written to it (a read-only folder, a
+    // full disk): the store tries the writes again by itself, and when it takes them again it
+    // posts an initial-sync notice, as when it comes back.
+    virtual bool refusesWrites() const { return false; }
 
 signals:
     void externalChange(const DewlightPlatform::KeyValueStoreChange& change);
     // `reachable` changed.
     void reachableChanged();
+    // `refusesWrites` changed.
+    void refusesWritesChanged();
 };
 
 } // namespace DewlightPlatform

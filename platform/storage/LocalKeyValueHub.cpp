@@ -44,6 +44,16 @@ void LocalKeyValueStore::setReachable(bool reachable) {
             KeyValueStoreChange::make(KeyValueStoreChangeReason::initialSync, std::nullopt));
 }
 
+void LocalKeyValueStore::setRefusingWrites(bool refusing) {
+    if (refusing_ == refusing)
+        return;
+    refusing_ = refusing;
+    emit refusesWritesChanged();
+    if (!refusing)
+        emit externalChange(
+            KeyValueStoreChange::make(KeyValueStoreChangeReason::initialSync, std::nullopt));
+}
+
 std::vector<std::string> LocalKeyValueStore::keys() const {
     std::vector<std::string> result;
     if (!reachable_)
@@ -82,7 +92,7 @@ bool LocalKeyValueStore::fitsQuota(const std::string& key, const QByteArray& dat
 }
 
 void LocalKeyValueStore::set(const std::string& key, const QByteArray& data) {
-    if (!reachable_)
+    if (!reachable_ || refusing_)
         return;
     auto& stored = contents();
     auto found = stored.find(key);
@@ -103,7 +113,7 @@ void LocalKeyValueStore::set(const std::string& key, const QByteArray& data) {
 }
 
 void LocalKeyValueStore::remove(const std::string& key) {
-    if (!reachable_ || contents().erase(key) == 0)
+    if (!reachable_ || refusing_ || contents().erase(key) == 0)
         return;
     overQuota_ = false;
     markChanged(key);

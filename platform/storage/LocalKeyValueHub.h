@@ -28,6 +28,10 @@ public:
     // Away, the store shows nothing and drops writes; back, it posts an initial-sync notice
     // without a key list, as the sync folder does.
     void setReachable(bool reachable);
+    bool refusesWrites() const override { return refusing_; }
+    // Refusing, the store shows what it holds and drops writes; taking them again, it posts an
+    // initial-sync notice without a key list, as the sync folder does.
+    void setRefusingWrites(bool refusing);
 
     const std::string& machine() const { return machine_; }
     const std::optional<std::string>& account() const { return account_; }
@@ -54,6 +58,7 @@ private:
     int synchronizations_ = 0;
     bool overQuota_ = false;
     bool reachable_ = true;
+    bool refusing_ = false;
 };
 
 // Several computers sharing one store, driven by a test: it hands one machine's changes to

@@ -49,6 +49,8 @@ public:
         : SyncFolder(std::move(root), clock, Options{}) {}
 
     const std::filesystem::path& root() const { return root_; }
+    // The clock its looks count on; what works over the folder counts on it too.
+    Clock& clock() const { return clock_; }
     Availability availability() const { return availability_; }
     const std::optional<std::string>& token() const { return token_; }
     // The folder that holds the current account's keys (it may not exist yet); none without

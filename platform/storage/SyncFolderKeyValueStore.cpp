@@ -212,10 +212,9 @@ void SyncFolderKeyValueStore::set(const std::string& key, const QByteArray& data
         qCWarning(systemLog, "A key that is empty or too long for the sync folder was not stored");
         return;
     }
-    auto folder = *folder_.accountFolder();
     // Skipped only when the file already holds these bytes: the copy may be stale, with another
     // computer's value on disk since the last look.
-    if (readKeyFile(folder / *name) == data) {
+    if (readKeyFile(*folder_.accountFolder() / *name) == data) {
         cache_[key] = data;
         return;
     }
@@ -235,25 +234,8 @@ void SyncFolderKeyValueStore::set(const std::string& key, const QByteArray& data
         }
         return;
     }
-    // Only the account's own sub-folder is ever made, never the sync folder itself.
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        writeFailed(*FileResult::systemError(folder, errno).failure());
-        return;
-    }
-    if (const auto written = AtomicWrite::write(folder / *name, data); !written) {
-        writeFailed(*written.failure());
-        return;
-    }
-    overQuota_ = false;
-    cache_[key] = data;
-}
-
-void SyncFolderKeyValueStore::writeFailed(const FileFailure& failure) {
-    qCWarning(systemLog, "Could not write to the sync folder: %s", failure.text().c_str());
-    // The folder may have gone (moved away, a share unmounted) without a watched file telling:
-    // it is looked at, and what was dropped is written again once it can be.
-    dropped_ = true;
-    folder_.scheduleRescan();
+    if (writeFile(key, data))
+        overQuota_ = false;
 }
 
 void SyncFolderKeyValueStore::remove(const std::string& key) {
@@ -263,18 +245,129 @@ void SyncFolderKeyValueStore::remove(const std::string& key) {
     }
     if (!cache_.contains(key))
         return;
-    auto name = fileName(key);
-    if (name) {
-        const auto path = *folder_.accountFolder() / *name;
-        std::error_code error;
-        std::filesystem::remove(path, error);
-        if (error) {
-            writeFailed({path, error.message()});
-            return;
-        }
+    if (writeFile(key, std::nullopt))
+        overQuota_ = false;
+}
+
+bool SyncFolderKeyValueStore::writeFile(const std::string& key,
+                                        const std::optional<QByteArray>& value) {
+    const auto folder = *folder_.accountFolder();
+    const auto name = fileName(key);
+    if (!name) { // never stored, so nothing to remove
+        cache_.erase(key);
+        return true;
     }
-    cache_.erase(key);
-    overQuota_ = false;
+    const auto path = folder / *name;
+    bool taken = false;
+    if (value) {
+        // Only the account's own sub-folder is ever made, never the sync folder itself.
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            refused(*FileResult::systemError(folder, errno).failure(), key, value);
+            return false;
+        }
+        if (const auto written = AtomicWrite::write(path, *value); !written) {
+            refused(*written.failure(), key, value);
+            return false;
+        }
+        taken = true;
+        cache_[key] = *value;
+    } else {
+        std::error_code error;
+        // A full disk still takes a removal: only a folder that refused one shows by taking
+        // it that it takes changes again.
+        taken = std::filesystem::remove(path, error) && refusal_ && !refusal_->value;
+        if (error) {
+            refused({path, error.message()}, key, value);
+            return false;
+        }
+        cache_.erase(key);
+    }
+    if (taken)
+        accepted();
+    return true;
+}
+
+void SyncFolderKeyValueStore::refused(const FileFailure& failure, const std::string& key,
+                                      const std::optional<QByteArray>& value) {
+    // Whatever else was refused meanwhile is asked for again once a write is taken.
+    dropped_ = true;
+    const bool first = !refusal_;
+    if (first) {
+        refusal_.emplace();
+        refusal_->pause = firstRetrySeconds;
+    }
+    if (failure.reason != refusal_->reason) {
+        qCWarning(systemLog, "Could not write to the sync folder: %s", failure.text().c_str());
+        refusal_->reason = failure.reason;
+    }
+    refusal_->key = key;
+    refusal_->value = value;
+    refusal_->before =
+        fileName(key) ? readKeyFile(*folder_.accountFolder() / *fileName(key)) : std::nullopt;
+    refusal_->folderMark = folderMark();
+    if (!first)
+        return;
+    armRetry();
+    emit refusesWritesChanged();
+    // The folder may have gone (moved away, a share unmounted) without a watched file telling.
+    folder_.scheduleRescan();
+}
+
+void SyncFolderKeyValueStore::accepted() {
+    if (!refusal_)
+        return;
+    refusal_.reset();
+    retry_.cancel();
+    qCInfo(systemLog, "The sync folder takes writes again");
+    emit refusesWritesChanged();
+    // The next look asks every writer for what was refused meanwhile.
+    folder_.scheduleRescan();
+}
+
+void SyncFolderKeyValueStore::dropRefusal() {
+    if (!refusal_)
+        return;
+    refusal_.reset();
+    retry_.cancel();
+    emit refusesWritesChanged();
+}
+
+void SyncFolderKeyValueStore::armRetry() {
+    retry_ = folder_.clock().after(refusal_->pause, [this] {
+        retry();
+        if (!refusal_)
+            return;
+        refusal_->pause = std::min(refusal_->pause * 2, lastRetrySeconds);
+        armRetry();
+    });
+}
+
+void SyncFolderKeyValueStore::retry() {
+    if (!refusal_ || !usable())
+        return;
+    const auto name = fileName(refusal_->key);
+    if (name && readKeyFile(*folder_.accountFolder() / *name) == refusal_->before) {
+        // Taken, it ends the refusal.
+        writeFile(refusal_->key, refusal_->value);
+        return;
+    }
+    // Written by another computer since: the writers decide anew what to write.
+    emit externalChange(
+        KeyValueStoreChange::make(KeyValueStoreChangeReason::initialSync, std::nullopt));
+}
+
+std::string SyncFolderKeyValueStore::folderMark() const {
+    std::string mark;
+    for (const auto& path : {folder_.root(), folder_.accountFolder().value_or("")}) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0)
+            for (const auto value : {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino),
+                                     std::uint64_t(info.st_mode), std::uint64_t(info.st_uid),
+                                     std::uint64_t(info.st_gid)})
+                mark.append(reinterpret_cast<const char*>(&value), sizeof value);
+        mark += '|';
+    }
+    return mark;
 }
 
 void SyncFolderKeyValueStore::postLater(KeyValueStoreChange change) {
@@ -296,6 +389,7 @@ void SyncFolderKeyValueStore::accountChanged() {
     // Another account is announced as such, never as the folder coming back.
     noteReachable();
     dropped_ = false;
+    dropRefusal(); // another account's folder: its writers write anew
     auto before = std::move(cache_);
     cache_.clear();
     if (auto contents = scan())
@@ -313,25 +407,39 @@ void SyncFolderKeyValueStore::removeStaleTemporaries() {
 
 void SyncFolderKeyValueStore::rescanned() {
     const bool back = noteReachable();
-    if (!usable())
-        return; // offline: what we knew stays until the folder is back
-    removeStaleTemporaries();
-    auto contents = scan();
-    if (!contents)
+    if (!usable()) {
+        // Offline: what we knew stays until the folder is back, which is asked for then.
+        dropRefusal();
         return;
-    auto changed = differingKeys(cache_, *contents);
-    const bool dropped = std::exchange(dropped_, false);
+    }
+    removeStaleTemporaries();
+    if (auto contents = scan())
+        takeIn(std::move(*contents), back);
+    // A folder given write permission, or replaced, may take what it refused: tried at once.
+    if (refusal_) {
+        auto mark = folderMark();
+        if (mark != refusal_->folderMark) {
+            refusal_->folderMark = std::move(mark);
+            retry();
+        }
+    }
+}
+
+void SyncFolderKeyValueStore::takeIn(Contents contents, bool back) {
+    auto changed = differingKeys(cache_, contents);
+    // While writes are refused, what was dropped is asked for once one is taken.
+    const bool dropped = !refusal_ && std::exchange(dropped_, false);
     if (back || dropped) {
         // What was counted meanwhile was dropped here: every writer writes again, and whatever
         // the other computers wrote meanwhile is read.
-        cache_ = std::move(*contents);
+        cache_ = std::move(contents);
         emit externalChange(
             KeyValueStoreChange::make(KeyValueStoreChangeReason::initialSync, std::nullopt));
         return;
     }
     if (changed.empty())
         return;
-    cache_ = std::move(*contents);
+    cache_ = std::move(contents);
     emit externalChange(
         KeyValueStoreChange::make(KeyValueStoreChangeReason::serverChange, changed));
 }

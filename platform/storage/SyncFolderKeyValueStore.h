@@ -9,15 +9,30 @@
 
 namespace DewlightPlatform {
 
+// Writes refused by the sync folder, as its store keeps them.
+struct SyncFolderRefusal {
+    std::string reason; // the system's words, logged once
+    // The last write refused, tried again as it is while its file stays as it was then.
+    std::string key;
+    std::optional<QByteArray> value; // none: a removal
+    std::optional<QByteArray> before;
+    std::string folderMark;
+    double pause = 0; // until the next try
+};
+
 // The shared key-value store kept in the sync folder: one file per key in the current account's
 // sub-folder, read through an in-memory copy. Changes that the sync tool brings in are found by
 // the folder's looks and reported once, with the keys whose bytes really differ; this process's
 // own writes are already in the copy and so never come back as a notice. While the folder is away
-// (a dangling link, an unmounted share) writes are dropped; a write that fails has the folder
-// looked at again; when it can be written again, one initial-sync notice asks every writer to
-// write again. Temporary files that
-// interrupted writes left in the account's folder are removed when the store opens it and after
-// each look.
+// (a dangling link, an unmounted share) writes are dropped; when it can be written again, one
+// initial-sync notice asks every writer to write again.
+//
+// A folder that is there but refuses a write (read-only, immutable, a full disk) refuses writes
+// until one is taken: that is logged once for each cause, and once when it ends. Meanwhile the
+// last refused write is tried again, at once when the folder's permissions or identity change,
+// and otherwise after a pause that doubles from `firstRetrySeconds` to `lastRetrySeconds`; once
+// a write is taken, the initial-sync notice asks for the rest. Temporary files that interrupted
+// writes left in the account's folder are removed when the store opens it and after each look.
 class SyncFolderKeyValueStore final : public KeyValueStore {
     Q_OBJECT
 public:
@@ -38,6 +53,10 @@ public:
     bool reachable() const override {
         return folder_.availability() != SyncFolder::Availability::offline;
     }
+    bool refusesWrites() const override { return refusal_.has_value(); }
+
+    static constexpr double firstRetrySeconds = 2;
+    static constexpr double lastRetrySeconds = 300;
 
     void setQuota(Quota quota) { quota_ = quota; }
     bool overQuota() const { return overQuota_; }
@@ -58,11 +77,23 @@ private:
     std::optional<Contents> scan() const;
     void accountChanged();
     void rescanned();
+    // Takes a look's contents into the copy, with the notice they call for.
+    void takeIn(Contents contents, bool back);
     void postLater(KeyValueStoreChange change);
     // Notes whether the folder can be reached now; true when it just came back.
     bool noteReachable();
-    // Logs a write the folder refused, and looks at the folder again.
-    void writeFailed(const FileFailure& failure);
+    // Writes the key's file, or removes it for no value; false when the folder refused.
+    bool writeFile(const std::string& key, const std::optional<QByteArray>& value);
+    void refused(const FileFailure& failure, const std::string& key,
+                 const std::optional<QByteArray>& value);
+    void accepted();
+    // Forgets a refusal without a word: the folder went away, or the account changed.
+    void dropRefusal();
+    void armRetry();
+    void retry();
+    // What of the folders a write goes to tells whether it may be taken now: their identity,
+    // permissions and owner.
+    std::string folderMark() const;
 
     SyncFolder& folder_;
     Quota quota_;
@@ -72,6 +103,9 @@ private:
     // A write was dropped since the last look that could write: the next one that can asks
     // every writer to write again.
     bool dropped_ = false;
+
+    std::optional<SyncFolderRefusal> refusal_;
+    Timer retry_; // armed while writes are refused
 };
 
 } // namespace DewlightPlatform

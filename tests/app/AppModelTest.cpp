@@ -345,6 +345,39 @@ TEST(AppModelSync, WhatWasCountedWhileTheStoreWasAwayIsWrittenWhenItIsBack) {
     EXPECT_EQ(model.panel().quarters, 4);
 }
 
+// The sync folder is there but refuses writes (read-only, a full disk): the panel says that it
+// needs attention, with the card to try again, and once it takes writes the glass counted
+// meanwhile is written without another drink.
+TEST(AppModelSync, AStoreThatRefusesWritesShowsAsFailedUntilItTakesThem) {
+    ModelHarness::Options options;
+    options.account = "alice";
+    ModelHarness harness(options);
+    auto& model = harness.start();
+    harness.advanceTo(monday + 10 * hour);
+    ASSERT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::available);
+    auto& other = harness.hub.addMachine("other", "alice");
+    const auto otherShards = [&] {
+        harness.hub.deliver("this", "other");
+        const auto keys = other.keys();
+        return std::count_if(keys.begin(), keys.end(), [](const std::string& key) {
+            return key.find(".day") != std::string::npos;
+        });
+    };
+
+    harness.store.setRefusingWrites(true);
+    EXPECT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::failed) << "at once";
+    model.send(RozivViewAction::drinkGlass());
+    harness.settle();
+    EXPECT_EQ(model.panel().quarters, 4);
+    EXPECT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::failed);
+    EXPECT_EQ(otherShards(), 0);
+
+    harness.store.setRefusingWrites(false);
+    harness.settle();
+    EXPECT_EQ(model.panel().cloud, DewlightViews::RozivCloudState::available);
+    EXPECT_EQ(otherShards(), 1) << "the glass counted meanwhile stayed on this computer";
+}
+
 TEST(AppModelAccount, AnIdentityChangeResetsAndTheNewAccountWaitsForTheStore) {
     ModelHarness::Options options;
     options.account = "alice";

@@ -7,10 +7,10 @@
 
 namespace DewlightTest {
 
-// Collects warnings while alive.
+// Collects warnings while alive, and with `withInfo` the lines of information too.
 class WarningLog {
 public:
-    WarningLog() {
+    explicit WarningLog(bool withInfo = false) : withInfo_(withInfo) {
         current() = this;
         previous_ = qInstallMessageHandler(&WarningLog::handle);
     }
@@ -26,10 +26,11 @@ private:
         return log;
     }
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (type == QtWarningMsg && current()) {
+        if (current() && (type == QtWarningMsg || (type == QtInfoMsg && current()->withInfo_))) {
             current()->lines.push_back(std::string(context.category) + ": " + text.toStdString());
         }
     }
+    bool withInfo_;
     QtMessageHandler previous_ = nullptr;
 };
 

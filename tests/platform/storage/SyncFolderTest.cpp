@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace DewlightPlatform;
 using DewlightPlatformTest::fileIdentity;
@@ -24,6 +28,28 @@ void writeRaw(const fs::path& path, const QByteArray& bytes) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(bytes);
 }
+
+// Refuses every write of a file's contents while alive, as a full disk does: this process may
+// make no file larger than nothing (and the signal for trying is ignored, so the write fails).
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
 
 // The delay of a folder's look after a change it was told of.
 constexpr int debounceMs = 10;
@@ -46,6 +72,14 @@ struct Machine {
     std::vector<KeyValueStoreChange> notices;
     int identityChanges = 0;
 };
+
+// The bytes of a key's file in the account's folder, none when it cannot be read.
+std::optional<QByteArray> fileOf(Machine& machine, const std::string& key) {
+    QFile file(*machine.folder.accountFolder() / *SyncFolderKeyValueStore::fileName(key));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
 
 class SyncFolderTest : public ::testing::Test {
 protected:
@@ -407,6 +441,110 @@ TEST_F(SyncFolderTest, WithoutASyncFolderNothingIsStored) {
     a.store.set("k", "v");
     EXPECT_FALSE(a.store.data("k"));
     EXPECT_FALSE(fs::exists(sync));
+}
+
+// The account's folder is there but refuses writes (here a full disk). That is said once, however
+// often it is tried, and shown; the last refused write is tried again after pauses that double up
+// to a few minutes, and is written on the first try after the disk has room again. Tries at 2,
+// 6, 14, 30 ... 510, then every 300 s: 810, 1110.
+TEST_F(SyncFolderTest, AFolderThatRefusesWritesIsToldOnceAndTriedAgainOnGrowingPauses) {
+    const struct { double mended, written; } cases[] = {{20, 30}, {1050, 1110}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mended);
+        Machine a(sync, clock);
+        a.store.set("k", "before");
+        int shown = 0;
+        QObject::connect(&a.store, &KeyValueStore::refusesWritesChanged, [&] { ++shown; });
+        DewlightTest::WarningLog log(true);
+        const double start = clock.monotonic();
+        std::optional<FullDisk> full(std::in_place);
+        a.store.set("other", "dropped");
+        a.store.set("k", "counted");
+        EXPECT_TRUE(a.store.refusesWrites());
+        EXPECT_EQ(shown, 1);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(
+            log.lines[0].starts_with("dewlight.system: Could not write to the sync folder: " +
+                                     a.folder.accountFolder()->string()))
+            << log.lines[0];
+        EXPECT_TRUE(log.lines[0].ends_with(": File too large")) << log.lines[0];
+
+        clock.advance(c.mended - (clock.monotonic() - start));
+        EXPECT_EQ(log.lines.size(), 1u) << "told once, however often tried";
+        EXPECT_TRUE(a.notices.empty()) << "nobody is asked to write again meanwhile";
+        full.reset();
+        clock.advance(c.written - 0.5 - (clock.monotonic() - start));
+        EXPECT_TRUE(a.store.refusesWrites()) << "tried before its pause ended";
+        EXPECT_EQ(fileOf(a, "k"), QByteArray("before"));
+        clock.advance(0.5);
+        EXPECT_FALSE(a.store.refusesWrites());
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(fileOf(a, "k"), QByteArray("counted"));
+        EXPECT_EQ(a.store.data("k"), QByteArray("counted"));
+        EXPECT_EQ(log.lines,
+                  (std::vector<std::string>{
+                      log.lines[0], "dewlight.system: The sync folder takes writes again"}));
+        // What else was refused meanwhile is asked of every writer, once.
+        EXPECT_TRUE(waitUntil([&] { return !a.notices.empty(); }));
+        runEventsFor(50);
+        ASSERT_EQ(a.notices.size(), 1u);
+        EXPECT_EQ(a.notices[0].integerReason(),
+                  static_cast<std::int64_t>(KeyValueStoreChangeReason::initialSync));
+        EXPECT_FALSE(a.notices[0].keyList());
+    }
+}
+
+// A folder that changes so that it may take writes again (made writable, put back in place) is
+// tried at once, not after the pause; a write taken ends the refusal at once too.
+TEST_F(SyncFolderTest, AFolderMendedIsTriedAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> breakIt, mend;
+    };
+    const Case cases[] = {
+        {"a file in the folder's place",
+         [](const fs::path& folder) {
+             fs::remove_all(folder);
+             writeRaw(folder, "not a folder");
+         },
+         [](const fs::path& folder) {
+             fs::remove(folder);
+             fs::create_directory(folder);
+         }},
+        // The superuser writes whatever the permissions say.
+        {"a read-only folder",
+         [](const fs::path& folder) {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         [](const fs::path& folder) { fs::permissions(folder, fs::perms::owner_all); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string_view(c.name) == "a read-only folder" && ::geteuid() == 0)
+            continue;
+        Machine a(sync, clock);
+        a.store.set("k", "before");
+        const fs::path folder = *a.folder.accountFolder();
+        c.breakIt(folder);
+        a.store.set("k", "counted");
+        ASSERT_TRUE(a.store.refusesWrites());
+        clock.advance(20); // the next try is at 30 s
+        const double mended = clock.monotonic();
+        c.mend(folder);
+        EXPECT_TRUE(waitUntil([&] { return !a.store.refusesWrites(); }));
+        EXPECT_LT(clock.monotonic() - mended, 1) << "the change was not seen";
+        EXPECT_EQ(fileOf(a, "k"), QByteArray("counted"));
+    }
+
+    // A full disk still takes a removal, which shows nothing of the writes it refuses.
+    Machine a(sync, clock);
+    a.store.set("gone", "x");
+    FullDisk full;
+    a.store.set("k", "refused");
+    ASSERT_TRUE(a.store.refusesWrites());
+    a.store.remove("gone");
+    EXPECT_FALSE(a.store.data("gone"));
+    EXPECT_TRUE(a.store.refusesWrites());
 }
 
 // The sync tool's folder, which the link points into, moves away: that is seen as a move of the
