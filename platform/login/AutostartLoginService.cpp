@@ -1,6 +1,7 @@
 #include "platform/login/AutostartLoginService.h"
 
 #include "platform/storage/AtomicWrite.h"
+#include "platform/storage/FileRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,10 +91,13 @@ std::optional<AutostartLoginService> AutostartLoginService::forProcess() {
 }
 
 LoginItemStatus AutostartLoginService::status() const {
-    QFile file(QFile::decodeName(entry_.c_str()));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+    // Far above any desktop entry; read by its bytes, as it was written.
+    constexpr std::size_t entryLimit = std::size_t{64} * 1024;
+    auto read = readRegularFile(entry_, entryLimit);
+    const auto* bytes = std::get_if<QByteArray>(&read);
+    if (!bytes)
         return LoginItemStatus::notRegistered;
-    const QByteArray contents = file.readAll();
+    const QByteArray& contents = *bytes;
     if (entryValue(contents, "Hidden") == "true" ||
         entryValue(contents, "X-GNOME-Autostart-enabled") == "false")
         return LoginItemStatus::notRegistered;

@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QLockFile>
+#include "platform/runtime/OwnedDescriptor.h"
+
+#include <QtGlobal>
 #include <filesystem>
-#include <memory>
+#include <optional>
 
 namespace DewlightPlatform {
 
 // Keeps a second process of the same user from running beside the first. The lock is a file in
-// the data folder; a lock left by a process that died is taken over.
+// the data folder, held locked (flock) by the running process, which writes its process id in
+// it; the system lets go of it when that process ends however it ends, so a lock is never stale.
+// The path is bytes: any home folder the system accepts works.
 class InstanceLock {
 public:
     enum class Result { acquired, heldByAnother, failed };
@@ -21,7 +25,8 @@ public:
 
 private:
     std::filesystem::path file_;
-    std::unique_ptr<QLockFile> lock_;
+    OwnedDescriptor descriptor_;
+    bool held_ = false;
 };
 
 } // namespace DewlightPlatform

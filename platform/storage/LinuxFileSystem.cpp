@@ -2,8 +2,8 @@
 
 #include "platform/runtime/FileWatch.h"
 #include "platform/storage/AtomicWrite.h"
+#include "platform/storage/FileRead.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -65,37 +65,10 @@ bool LinuxFileSystem::exists(const Path& path) const {
 
 std::variant<QByteArray, FileFailure> LinuxFileSystem::readAtMost(const Path& file,
                                                                   std::size_t limit) const {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        // A link whose target is missing says so, and where it points, rather than "no such
-        // file" about a file that plainly is there.
-        std::error_code linkError;
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, linkError))) {
-            const auto target = std::filesystem::read_symlink(file, linkError);
-            return FileFailure{file, "a link that cannot be followed (to " + target.string() +
-                                         (error ? ": " + error.message() : "") + ")"};
-        }
-        return FileFailure{file, error ? error.message() : "not a file"};
-    }
-    sweep(file.parent_path());
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return *FileResult::systemError(file, errno).failure();
-    QFile handle;
-    if (!handle.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return FileFailure{file, handle.errorString().toStdString()};
-    }
-    // The size of the file opened, not of whatever the name points at by now.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return *FileResult::systemError(file, errno).failure();
-    if (static_cast<std::uintmax_t>(info.st_size) > limit)
-        return FileFailure{file, "larger than " + std::to_string(limit) + " bytes"};
-    auto bytes = handle.readAll();
-    if (handle.error() != QFileDevice::NoError)
-        return FileFailure{file, handle.errorString().toStdString()};
-    return bytes;
+    auto read = readRegularFile(file, limit);
+    if (std::holds_alternative<QByteArray>(read))
+        sweep(file.parent_path());
+    return read;
 }
 
 FileResult LinuxFileSystem::writeAtomically(const Path& file, QByteArrayView bytes) {

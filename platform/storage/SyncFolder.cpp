@@ -1,7 +1,8 @@
 #include "platform/storage/SyncFolder.h"
 
+#include "platform/storage/FileRead.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/inotify.h>
@@ -14,6 +15,9 @@ namespace DewlightPlatform {
 namespace {
 
 constexpr qint64 tokenLimit = 4096;
+// A longer text is read and found to be no token (a sync tool writing in place shows a part of
+// one); what is larger still is not read at all.
+constexpr std::size_t tokenReadLimit = std::size_t{1024} * 1024;
 
 struct Look {
     SyncFolder::Availability availability{};
@@ -40,13 +44,12 @@ Look look(const std::filesystem::path& root, bool tokenKnown) {
             return {A::offline, std::nullopt}; // most likely an unmounted share
         return {A::online, std::nullopt};
     }
-    QFile file(tokenFile);
-    if (!file.open(QIODevice::ReadOnly))
+    // A file that cannot be read, or is no file at all, is away too: never a sign-out.
+    auto read = readRegularFile(tokenFile, tokenReadLimit);
+    auto* bytes = std::get_if<QByteArray>(&read);
+    if (!bytes)
         return {A::offline, std::nullopt};
-    auto text = file.read(tokenLimit + 1);
-    if (file.error() != QFileDevice::NoError)
-        return {A::offline, std::nullopt};
-    text = text.trimmed();
+    const auto text = bytes->trimmed();
     // No sync tool writes a token that is empty, that long or not UTF-8 (half a write, or
     // garbage): it names no account, and is never taken for one that cannot be kept.
     if (text.isEmpty() || text.size() > tokenLimit || !text.isValidUtf8())

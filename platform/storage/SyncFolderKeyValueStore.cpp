@@ -3,6 +3,7 @@
 #include "platform/runtime/EventLoop.h"
 #include "platform/runtime/Log.h"
 #include "platform/storage/AtomicWrite.h"
+#include "platform/storage/FileRead.h"
 
 #include <QFile>
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* suffix = ".kv";
 constexpr std::size_t nameLimit = 240;
 // Far above any value the application writes; a bigger file is not ours.
-constexpr qint64 fileLimit = qint64{4} * 1024 * 1024;
+constexpr std::size_t fileLimit = std::size_t{4} * 1024 * 1024;
 // Sync tools name conflict copies with it ("k.sync-conflict-…", "k_conflict-…", "k (conflicted
 // copy …)"), in either case.
 constexpr std::string_view conflictMarker = "conflict";
@@ -66,20 +67,10 @@ bool hasConflictMarker(std::string_view name) {
 // A key file's bytes. A link is never followed (a synced link must not read a local file into
 // the store), and a file of another kind or too big to be ours is not read.
 std::optional<QByteArray> readKeyFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QFile file;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > fileLimit ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    auto bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    auto read = readRegularFile(path, fileLimit, FollowLinks::no);
+    if (auto* bytes = std::get_if<QByteArray>(&read))
+        return std::move(*bytes);
+    return std::nullopt;
 }
 
 } // namespace

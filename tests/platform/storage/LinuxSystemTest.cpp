@@ -148,6 +148,37 @@ TEST(LinuxFileSystem, AFileAboveTheLimitIsRefusedUnread) {
     EXPECT_EQ(std::get<FileFailure>(missing).path, file.parent_path() / "B.json");
 }
 
+// Whatever stands in a file's place, what is no regular file is refused before a byte is read:
+// a pipe would hold the reader for ever, a device never end, a folder is no file.
+TEST(LinuxFileSystem, WhatIsNoFileIsRefusedUnread) {
+    QTemporaryDir temp;
+    const fs::path root(temp.path().toStdString());
+    FakeClock clock;
+    LinuxFileSystem files(root, clock);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "a named pipe, not a file"},
+        {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+         "a device, not a file"},
+        {"a link to /dev/null", [](const fs::path& at) { fs::create_symlink("/dev/null", at); },
+         "a device, not a file"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = root / (std::to_string(&c - cases) + ".json");
+        c.make(file);
+        const auto refused = files.readAtMost(file, 1024);
+        ASSERT_TRUE(std::holds_alternative<FileFailure>(refused));
+        EXPECT_EQ(std::get<FileFailure>(refused), (FileFailure{file, c.reason}));
+    }
+}
+
 // Only the system's "no such entry" counts as none: anything it cannot tell is left to the read
 // that follows, which says why, so a state that is there is never taken for a fresh start.
 TEST(LinuxFileSystem, NothingIsThereOnlyWhenTheSystemSaysSo) {
@@ -231,34 +262,40 @@ TEST(LinuxFileSystem, AWatchSeesTheFileMended) {
     }
 }
 
+// In any home folder the system accepts: one whose name is not UTF-8 (a Latin-1 "Jérôme") too.
 TEST(InstanceLock, ASecondProcessLearnsThatOneIsRunning) {
-    QTemporaryDir temp;
-    fs::path lockFile = fs::path(temp.path().toStdString()) / "Dewlight" / "dewlight.lock";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t first = ::fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) {
-        InstanceLock lock(lockFile);
-        char answer = lock.acquire() == InstanceLock::Result::acquired ? 'y' : 'n';
-        (void)!::write(ready[1], &answer, 1);
-        ::pause();
-        ::_exit(0);
+    for (const char* home : {"user", "J\xe9r\xf4me"}) {
+        SCOPED_TRACE(home);
+        QTemporaryDir temp;
+        fs::path lockFile =
+            fs::path(temp.path().toStdString()) / home / "Dewlight" / "dewlight.lock";
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t first = ::fork();
+        ASSERT_GE(first, 0);
+        if (first == 0) {
+            InstanceLock lock(lockFile);
+            char answer = lock.acquire() == InstanceLock::Result::acquired ? 'y' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char answer = 0;
+        ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+        ASSERT_EQ(answer, 'y');
+
+        InstanceLock second(lockFile);
+        EXPECT_EQ(second.acquire(), InstanceLock::Result::heldByAnother);
+        EXPECT_EQ(second.holder(), first);
+
+        ::kill(first, SIGKILL);
+        ::waitpid(first, nullptr, 0);
+        EXPECT_EQ(second.acquire(), InstanceLock::Result::acquired)
+            << "the lock of a process that died is taken over";
+        EXPECT_TRUE(fs::exists(lockFile));
+        ::close(ready[0]);
+        ::close(ready[1]);
     }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
-
-    InstanceLock second(lockFile);
-    EXPECT_EQ(second.acquire(), InstanceLock::Result::heldByAnother);
-    EXPECT_EQ(second.holder(), first);
-
-    ::kill(first, SIGKILL);
-    ::waitpid(first, nullptr, 0);
-    EXPECT_EQ(second.acquire(), InstanceLock::Result::acquired)
-        << "the lock of a process that died is taken over";
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 } // namespace

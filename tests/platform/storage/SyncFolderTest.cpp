@@ -13,6 +13,7 @@
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace DewlightPlatform;
@@ -214,6 +215,28 @@ TEST_F(SyncFolderTest, AKeyFileReplacedByALinkIsNoLongerRead) {
     b.store.set("k", "local only");
     EXPECT_FALSE(fs::is_symlink(file)) << "a write replaces the link, never writes through it";
     EXPECT_EQ(b.store.data("k"), QByteArray("local only"));
+}
+
+// A pipe or a device in place of a key file or of the token is never read: reading would hold
+// the application for ever, or never end. The token's is away, as on an unmounted share.
+TEST_F(SyncFolderTest, APipeOrADeviceIsNeverRead) {
+    Machine a(sync, clock);
+    a.store.set("k", "v");
+    ASSERT_EQ(::mkfifo((*a.folder.accountFolder() / "pipe.kv").c_str(), 0600), 0);
+    a.folder.rescan();
+    EXPECT_EQ(a.store.keys(), Keys{"k"});
+    const std::function<void(const fs::path&)> tokens[] = {
+        [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+        [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+    };
+    for (const auto& make : tokens) {
+        fs::remove(shared / "account");
+        make(shared / "account");
+        a.folder.rescan();
+        EXPECT_EQ(a.folder.availability(), SyncFolder::Availability::offline);
+        EXPECT_EQ(a.folder.token(), std::optional<std::string>("alice"));
+    }
+    EXPECT_EQ(a.identityChanges, 0);
 }
 
 // The copy in memory may be stale: another computer may have written since the last look.
