@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace DewlightPlatform {
 
@@ -421,6 +422,13 @@ void JsonReader::skipValue() {
     }
 }
 
+std::string_view JsonReader::rawValue() {
+    kind();
+    const char* start = at_;
+    skipValue();
+    return {start, static_cast<std::size_t>(at_ - start)};
+}
+
 void JsonReader::skipRest(std::size_t depth) {
     std::string_view key;
     while (true) {
@@ -506,29 +514,149 @@ std::string numberText(const JsonNumber& number) {
     return Json::write(number.floating);
 }
 
-void JsonWriter::string(std::string_view value) {
-    separate();
-    // Printable ASCII needs no escape; anything else takes the library's escapes and its refusal
-    // of a text that is not UTF-8. The test goes through a lambda so that it is inlined: every
-    // key and id of a save passes here.
-    if (std::all_of(value.begin(), value.end(), [](char c) { return isPlain(c); })) {
-        text_ += '"';
-        text_ += value;
-        text_ += '"';
-    } else {
-        text_ += JsonValue(std::string(value)).dump();
-    }
+void JsonWriter::separate() {
+    if (std::exchange(afterKey_, false))
+        return;
+    if (!first_)
+        text_ += ',';
+    first_ = false;
+    if (depth_ > 0)
+        newline();
 }
 
+void JsonWriter::close(char bracket) {
+    --depth_;
+    if (!first_)
+        newline();
+    text_ += bracket;
+    first_ = false;
+}
+
+void JsonWriter::newline() {
+    if (indent_ <= 0)
+        return;
+    text_ += '\n';
+    text_.append(static_cast<std::size_t>(indent_) * static_cast<std::size_t>(depth_), ' ');
+}
+
+void JsonWriter::string(std::string_view value) {
+    separate();
+    text_ += '"';
+    // Printable ASCII needs no escape and is copied in runs: every key and id of a save passes
+    // here.
+    const char* at = value.data();
+    const char* const end = at + value.size();
+    while (at != end) {
+        const char* plain = at;
+        while (at != end && isPlain(*at))
+            ++at;
+        text_.append(plain, at);
+        if (at == end)
+            break;
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte >= 0x80) {
+            const std::size_t length = utf8Length(reinterpret_cast<const unsigned char*>(at),
+                                                  reinterpret_cast<const unsigned char*>(end));
+            if (length == 0)
+                throw EncodingError("a text that is not UTF-8 at byte " +
+                                    std::to_string(at - value.data()));
+            text_.append(at, length);
+            at += length;
+            continue;
+        }
+        switch (byte) {
+        case '"':
+            text_ += "\\\"";
+            break;
+        case '\\':
+            text_ += "\\\\";
+            break;
+        case '\b':
+            text_ += "\\b";
+            break;
+        case '\f':
+            text_ += "\\f";
+            break;
+        case '\n':
+            text_ += "\\n";
+            break;
+        case '\r':
+            text_ += "\\r";
+            break;
+        case '\t':
+            text_ += "\\t";
+            break;
+        default: {
+            constexpr std::string_view hex = "0123456789abcdef";
+            text_ += "\\u00";
+            text_ += hex[byte >> 4];
+            text_ += hex[byte & 0xF];
+        }
+        }
+        ++at;
+    }
+    text_ += '"';
+}
+
+// The shortest digits that read back as the value (std::to_chars), laid out as the files
+// written so far have them: plain decimals while the point falls within 15 digits and no more
+// than 4 places to the right (with ".0" for a whole number), else one digit, the rest as a
+// fraction and an exponent of at least two digits with its sign.
 void JsonWriter::number(double value) {
     separate();
     if (!std::isfinite(value)) {
-        text_ += "null"; // as the library writes it
+        text_ += "null"; // no JSON form; the date rule keeps such values out of stored files
         return;
     }
-    std::array<char, 64> buffer{};
-    char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    text_.append(buffer.data(), end);
+    if (std::signbit(value)) {
+        text_ += '-';
+        value = -value;
+    }
+    if (value == 0) {
+        text_ += "0.0";
+        return;
+    }
+    std::array<char, 32> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::scientific);
+    const std::string_view scientific(buffer.data(),
+                                      static_cast<std::size_t>(written.ptr - buffer.data()));
+    const auto e = scientific.find('e');
+    std::string digits(1, scientific[0]);
+    if (e > 1)
+        digits.append(scientific.substr(2, e - 2));
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0),
+                    scientific.data() + scientific.size(), exponent);
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1; // where the point falls, counted from the first digit
+    constexpr int minExponent = -4;
+    constexpr int maxExponent = 15;
+    if (k <= n && n <= maxExponent) {
+        text_ += digits;
+        text_.append(static_cast<std::size_t>(n - k), '0');
+        text_ += ".0";
+    } else if (0 < n && n <= maxExponent) {
+        text_.append(digits, 0, static_cast<std::size_t>(n));
+        text_ += '.';
+        text_.append(digits, static_cast<std::size_t>(n));
+    } else if (minExponent < n && n <= 0) {
+        text_ += "0.";
+        text_.append(static_cast<std::size_t>(-n), '0');
+        text_ += digits;
+    } else {
+        text_ += digits[0];
+        if (k > 1) {
+            text_ += '.';
+            text_.append(digits, 1);
+        }
+        const int shown = n - 1;
+        text_ += shown < 0 ? "e-" : "e+";
+        const int magnitude = shown < 0 ? -shown : shown;
+        if (magnitude < 10)
+            text_ += '0';
+        text_ += std::to_string(magnitude);
+    }
 }
 
 void JsonWriter::number(std::int64_t value) {
@@ -551,8 +679,50 @@ void JsonWriter::boolean(bool value) {
 }
 
 void JsonWriter::value(const JsonValue& tree) {
+    switch (tree.type()) {
+    case JsonValue::value_t::object:
+        beginObject();
+        for (const auto& [name, member] : tree.items()) {
+            key(name);
+            value(member);
+        }
+        endObject();
+        return;
+    case JsonValue::value_t::array:
+        beginArray();
+        for (const auto& element : tree)
+            value(element);
+        endArray();
+        return;
+    case JsonValue::value_t::string:
+        string(tree.get_ref<const std::string&>());
+        return;
+    case JsonValue::value_t::boolean:
+        boolean(tree.get<bool>());
+        return;
+    case JsonValue::value_t::number_integer:
+        number(tree.get<std::int64_t>());
+        return;
+    case JsonValue::value_t::number_unsigned:
+        number(tree.get<std::uint64_t>());
+        return;
+    case JsonValue::value_t::number_float:
+        number(tree.get<double>());
+        return;
+    case JsonValue::value_t::null:
+        separate();
+        text_ += "null";
+        return;
+    case JsonValue::value_t::binary:
+    case JsonValue::value_t::discarded:
+        break;
+    }
+    throw EncodingError(std::string("a tree value of kind ") + tree.type_name());
+}
+
+void JsonWriter::verbatim(std::string_view text) {
     separate();
-    text_ += tree.dump();
+    text_ += text;
 }
 
 namespace Json {
@@ -562,7 +732,9 @@ JsonValue parse(std::string_view text) {
 }
 
 std::string serialize(const JsonValue& value) {
-    return value.dump();
+    JsonWriter out;
+    out.value(value);
+    return out.take();
 }
 
 const JsonValue& at(const JsonValue& object, std::string_view key) {

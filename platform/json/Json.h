@@ -73,6 +73,13 @@ private:
     Kind kind_;
 };
 
+// A value with no JSON form: a text that is not UTF-8, which no reader would take back as it was.
+// Writing refuses it rather than change it, so that every text written reads back as written.
+class EncodingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 template <class T> struct JsonCodec;
 class JsonReader;
 class JsonWriter;
@@ -159,6 +166,8 @@ public:
     bool nextElement();
 
     void skipValue();
+    // Skips the value that comes next, checking it, and gives its text as it stands.
+    std::string_view rawValue();
     // After a failure in a value read at `depth` (see `depth()`), skips what is left of it.
     void skipRest(std::size_t depth);
     std::size_t depth() const { return depth_; }
@@ -188,50 +197,56 @@ private:
     std::string unescaped_;
 };
 
-// Compact JSON text, written as the values come; the caller writes well-formed nesting.
+// JSON text, written as the values come; the caller writes well-formed nesting. Compact, or with
+// each member and element on a line of its own, indented by `indent` spaces a level.
 class JsonWriter {
 public:
+    JsonWriter() = default;
+    explicit JsonWriter(int indent) : indent_(indent) {}
+
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
     void beginArray() { open('['); }
     void endArray() { close(']'); }
     void key(std::string_view key) {
         string(key);
-        text_ += ':';
-        first_ = true;
+        text_ += indent_ > 0 ? ": " : ":";
+        afterKey_ = true;
     }
     template <class T> void field(std::string_view key, const T& value) {
         this->key(key);
         Json::encode(*this, value);
     }
-    // Throws nlohmann's type_error for a text that is not UTF-8.
+    // Escapes the quote, the backslash and control characters; throws `EncodingError` for a text
+    // that is not UTF-8.
     void string(std::string_view value);
+    // The shortest text that reads back as the same double, with a fraction or an exponent.
     void number(double value);
     void number(std::int64_t value);
     void number(std::uint64_t value);
     void boolean(bool value);
     void value(const JsonValue& tree);
+    // A value's text as `JsonReader::rawValue` gave it, written as it stands.
+    void verbatim(std::string_view text);
 
     std::string take() { return std::move(text_); }
 
 private:
-    void separate() {
-        if (!first_)
-            text_ += ',';
-        first_ = false;
-    }
+    void separate();
     void open(char bracket) {
         separate();
         text_ += bracket;
+        ++depth_;
         first_ = true;
     }
-    void close(char bracket) {
-        text_ += bracket;
-        first_ = false;
-    }
+    void close(char bracket);
+    void newline();
 
     std::string text_;
+    int indent_ = 0;
+    int depth_ = 0;
     bool first_ = true;
+    bool afterKey_ = false;
 };
 
 namespace Json {

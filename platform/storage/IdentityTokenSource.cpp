@@ -17,7 +17,7 @@ std::optional<QByteArray> encode(const IdentityToken& token) {
         out.field("version", std::int64_t{version});
         out.field("token", token.text());
         out.endObject();
-    } catch (const JsonValue::exception&) {
+    } catch (const EncodingError&) {
         return std::nullopt; // the text is not UTF-8
     }
     return QByteArray::fromStdString(out.take());

@@ -94,6 +94,78 @@ TEST(JsonDoubles, RoundTripBitForBit) {
     }
 }
 
+// The text of a double as files have always held it: a plain decimal while the point falls
+// within 15 digits and no more than 4 places right, with ".0" for a whole number; else one digit,
+// a fraction and a signed exponent of two digits or more.
+TEST(JsonDoubles, KeepTheirWrittenForm) {
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {1.0, "1.0"},
+        {-3.0, "-3.0"},
+        {0.1, "0.1"},
+        {795139200.0, "795139200.0"},
+        {789264000.123456789, "789264000.1234568"},
+        {1e14, "100000000000000.0"},
+        {1e15, "1e+15"},
+        {123456789012345.6, "123456789012345.6"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {1.5e-7, "1.5e-07"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::denorm_min(), "5e-324"},
+        {std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Json::write(value), text);
+    }
+}
+
+// Every text goes out as it reads back, or not at all: the quote, the backslash and the control
+// characters are escaped (the sync token, which people type, is written through here), other
+// UTF-8 stands for itself, and a text that is not UTF-8 is refused with where it fails rather
+// than changed.
+TEST(JsonStrings, EscapeWhatTheyMustAndRefuseWhatIsNotUtf8) {
+    struct Case {
+        std::string text;
+        const char* written; // none: refused
+    };
+    const Case cases[] = {
+        {"plain token-1.2_3", R"("plain token-1.2_3")"},
+        {"", R"("")"},
+        {"say \"hi\"", R"("say \"hi\"")"},
+        {"C:\\sync\\", R"("C:\\sync\\")"},
+        {"a/b", R"("a/b")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {std::string("\0\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+        {"\x7f", "\"\x7f\""},
+        {"J\xc3\xa9r\xc3\xb4me \xe2\x82\xac \xf0\x9f\x92\xa7",
+         "\"J\xc3\xa9r\xc3\xb4me \xe2\x82\xac \xf0\x9f\x92\xa7\""},
+        {"J\xe9r\xf4me", nullptr},     // Latin-1
+        {"half \xc3", nullptr},        // cut short
+        {"\xc0\xaf", nullptr},         // overlong
+        {"\xed\xa0\x80", nullptr},     // a surrogate
+        {"\xf4\x90\x80\x80", nullptr}, // beyond U+10FFFF
+        {"\x80 alone", nullptr},       // a continuation byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        if (!c.written) {
+            EXPECT_THROW(Json::write(c.text), DewlightPlatform::EncodingError);
+            EXPECT_THROW(Json::serialize(JsonValue(c.text)), DewlightPlatform::EncodingError);
+            continue;
+        }
+        EXPECT_EQ(Json::write(c.text), c.written);
+        EXPECT_EQ(decodeText<std::string>(c.written), c.text) << "reads back";
+        JsonValue object = JsonValue::object();
+        object[c.text] = c.text;
+        const auto tree = Json::serialize(object);
+        EXPECT_EQ(tree, std::string("{") + c.written + ":" + c.written + "}") << "as keys too";
+    }
+}
+
 TEST(JsonDoubles, AcceptIntegersButNotBooleans) {
     EXPECT_EQ(decodeText<double>("795139200"), 795139200.0);
     EXPECT_EQ(decodeText<double>("-3"), -3.0);
