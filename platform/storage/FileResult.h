@@ -10,8 +10,16 @@ namespace DewlightPlatform {
 // What a file operation could not do: the path it failed on and the system's reason, so that a
 // log line or a stored error tells a person what to look at.
 struct FileFailure {
+    // What a person can do about it.
+    enum class Kind {
+        unreadable, // the system does not give the file: mending it, or trying again, helps
+        newer,      // a newer version of the application wrote it: this one cannot open it
+        damaged,    // read whole, it is not the application's data
+    };
+
     std::filesystem::path path;
     std::string reason; // the system's words (strerror), or what was found in the way
+    Kind kind = Kind::unreadable;
 
     // "<path>: <reason>"
     std::string text() const { return path.string() + ": " + reason; }

@@ -37,13 +37,12 @@ public:
         return !date || std::isfinite(date->seconds);
     }
 
-    // False while stored defaults exist but cannot be read (a symbolic link that cannot be
-    // followed): values read as absent and nothing is written over them. Each call looks again,
-    // so a mended link is picked up.
+    // False while stored defaults exist but cannot be read (no permission, a link that cannot be
+    // followed, no file in their place, a newer version's): values read as absent and nothing is
+    // written over them. Each call looks again, so mended defaults are picked up.
     virtual bool readable() { return true; }
     // Why the stored defaults cannot be read or the last change did not reach them; none when
-    // all is well. A change that failed is still read back in this process: only this tells
-    // that it will be gone at the next start.
+    // all is well. A change that failed is not kept: what is read is what is stored.
     virtual std::optional<FileFailure> failure() const { return std::nullopt; }
 
     virtual std::optional<UserDefaultsValue> value(const std::string& key) const = 0;

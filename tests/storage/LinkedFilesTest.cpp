@@ -13,7 +13,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace DewlightStorage {
@@ -198,6 +201,95 @@ TEST(LinkedFiles, ABrokenLinkIsNeverAFreshStartAndAGoodOneIsWrittenThrough) {
         here.open();
         EXPECT_EQ(here.drinkIds(), std::vector<std::string>{"d1"});
         EXPECT_TRUE(fs::is_symlink(file));
+    }
+}
+
+// This computer's settings file, which names the account and this computer's writer, found in a
+// state that cannot be read: the start stops with its path and reason, nothing is made anew and
+// nothing is moved, and the same account opens once it is mended. An entry of a kind this
+// version does not know is no such state.
+TEST(SettingsFile, OneThatCannotBeReadStopsTheStartUntouchedUntilMended) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> breakIt;
+        const char* reason; // none: opens as it is
+    };
+    const auto write = [](const fs::path& file, const QByteArray& bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); },
+         "a folder, not a file"},
+        {"a named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "a named pipe, not a file"},
+        {"a link to a device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+         "a device, not a file"},
+        {"written by a newer version",
+         [&](const fs::path& file) { write(file, R"({"version": 2, "values": {}})"); },
+         "written by a newer version of Dewlight"},
+        {"an entry of an unknown kind",
+         [&](const fs::path& file) {
+             auto text = contents(file);
+             text.replace("\"values\": {", "\"values\": {\"later\": {\"kind\": [1]},");
+             write(file, text);
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation here;
+        here.launch();
+        here.open();
+        here.drink("d1");
+        const auto session = here.data->current().session();
+        const auto writer = here.data->current().writer();
+        const fs::path& file = here.defaultsFile;
+        const fs::path aside = here.elsewhere / "defaults.json";
+        fs::rename(file, aside);
+        if (!c.reason)
+            fs::copy_file(aside, file);
+        c.breakIt(file);
+        const auto state = [&] {
+            std::vector<std::string> found;
+            for (const auto& entry : fs::directory_iterator(file.parent_path()))
+                found.push_back(
+                    entry.path().filename().string() + " " +
+                    std::to_string(static_cast<int>(entry.symlink_status().type())) + " " +
+                    (entry.is_regular_file() ? contents(entry.path()).toStdString() : ""));
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        const auto before = state();
+
+        here.launch();
+        if (!c.reason) {
+            here.open();
+            EXPECT_EQ(here.data->current().session(), session);
+            EXPECT_EQ(here.data->current().writer(), writer);
+            EXPECT_EQ(here.drinkIds(), std::vector<std::string>{"d1"});
+            EXPECT_TRUE(contents(file).contains(R"("later": {"kind": [1]})")) << "kept";
+            continue;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                here.open();
+                ADD_FAILURE() << "opened as " << here.drinkIds().size() << " drinks";
+            } catch (const StorageError& error) {
+                EXPECT_EQ(error.as<LocalStorageFailure>(), LocalStorageFailure::corrupted);
+                EXPECT_EQ(error.path(), file);
+                EXPECT_EQ(error.cause(), file.string() + ": " + c.reason);
+            }
+        }
+        EXPECT_EQ(state(), before) << "nothing moved, nothing written";
+
+        fs::remove_all(file);
+        fs::rename(aside, file);
+        here.open();
+        EXPECT_EQ(here.data->current().session(), session) << "the same account";
+        EXPECT_EQ(here.data->current().writer(), writer);
+        EXPECT_EQ(here.drinkIds(), std::vector<std::string>{"d1"});
     }
 }
 
