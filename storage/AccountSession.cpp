@@ -31,8 +31,8 @@ AccountSession AccountIdentityStore::current() {
             defaults_.setText(localKey, *marker);
             // A marker that did not reach the disk names another, empty account at the next
             // start, and what is counted now would be lost to it: no session rather than that.
+            // (The defaults kept nothing of it.)
             if (const auto failure = defaults_.failure()) {
-                defaults_.remove(localKey);
                 failedSession.failure = failure;
                 return failedSession;
             }
@@ -78,11 +78,8 @@ AccountSession AccountIdentityStore::current() {
         // The marker still serves this session; the next call makes a new one.
     }
     if (const auto failure = defaults_.failure(); made && failure) {
-        // As for this computer's own marker: the next start would not know this one.
-        if (stored)
-            defaults_.setBytes(registryKey, *stored);
-        else
-            defaults_.remove(registryKey);
+        // As for this computer's own marker: the next start would not know this one, and the
+        // defaults kept the registry as it was.
         failedSession.failure = failure;
         return failedSession;
     }

@@ -12,18 +12,21 @@ std::optional<UserDefaultsValue> LocalUserDefaults::value(const std::string& key
 void LocalUserDefaults::set(const std::string& key, UserDefaultsValue value) {
     if (!isStorable(value))
         return;
-    auto [slot, inserted] = values_.try_emplace(key, value);
-    if (!inserted) {
-        if (slot->second == value && !failure_)
-            return;
-        slot->second = std::move(value);
-    }
+    const auto found = values_.find(key);
+    if (found != values_.end() && found->second == value && !failure_)
+        return;
     written();
+    // A change that fails is not kept, as in the file's defaults.
+    if (!failure_)
+        values_.insert_or_assign(key, std::move(value));
 }
 
 void LocalUserDefaults::remove(const std::string& key) {
-    if (values_.erase(key) > 0 || failure_)
-        written();
+    if (!values_.contains(key) && !failure_)
+        return;
+    written();
+    if (!failure_)
+        values_.erase(key);
 }
 
 void LocalUserDefaults::written() {

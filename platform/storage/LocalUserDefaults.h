@@ -22,8 +22,8 @@ public:
     std::optional<FileFailure> failure() const override { return failure_; }
 
     int writes() const { return writes_; }
-    // From now on every change is kept in memory but fails as the file's write would, with
-    // `failure`; none: changes succeed again.
+    // From now on every change fails as the file's write would, with `failure`, and is not
+    // kept; none: changes succeed again.
     void failWrites(std::optional<FileFailure> failure) { failWrites_ = std::move(failure); }
 
 private:

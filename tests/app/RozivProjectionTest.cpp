@@ -300,6 +300,13 @@ TEST(RozivProjection, TheProblemShownFollowsItsRank) {
              rig.computer.preferences.set(600, RozivPreferenceKey::start);
          },
          RozivProblem::storage, RozivPanelStatus::scheduled(at1000)},
+        {"a setting this computer's settings file could not keep",
+         [](Rig& rig) {
+             rig.computer.defaults.failWrites(DewlightPlatform::FileFailure{
+                 "/home/user/.local/state/dewlight/defaults.json", "No space left on device"});
+             rig.computer.preferences.set(6, RozivPreferenceKey::days);
+         },
+         RozivProblem::storage, RozivPanelStatus::scheduled(at1000)},
         {"stored settings that break the rules",
          [](Rig& rig) {
              const auto record = [](const char* payload) {

@@ -1,13 +1,18 @@
 #include "storage/RozivPreferences.h"
 
 #include "OpenFence.h"
+#include "platform/storage/FileUserDefaults.h"
 #include "platform/storage/LocalKeyValueHub.h"
 #include "platform/storage/LocalUserDefaults.h"
 #include "storage/PreferenceRecord.h"
 #include "storage/PreferenceSync.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace DewlightStorage {
 namespace {
@@ -299,6 +304,67 @@ TEST_F(RozivPreferencesTest, DroppedWriteEndsInNotSaved) {
     here.preferences.set(1200, Key::end);
     EXPECT_TRUE(here.session().failures().empty());
     EXPECT_TRUE(here.session().unsavedKeys().empty());
+}
+
+// A disk that takes no more for this process: writes past `bytes` fail ("File too large"), as
+// they would on a full disk, for the superuser too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        const rlimit limit{bytes, before_.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+};
+
+// A setting this computer's settings file cannot keep (its disk full, its folder read-only) is
+// not shown as kept: the edit is not applied, the session says `notSaved` for the save notice,
+// and no new value stays in memory that a restart would lose.
+TEST_F(RozivPreferencesTest, ASettingTheFileCannotKeepIsNotSaved) {
+    QTemporaryDir temp;
+    const std::filesystem::path file =
+        std::filesystem::path(temp.path().toStdString()) / "state" / "defaults.json";
+    const Identity<WriterTag> writer("AAAA0000-0000-4000-8000-000000000001");
+    OpenFence fence;
+    const auto open = [&](DewlightPlatform::UserDefaults& defaults, RozivPreferences& preferences) {
+        preferences.makeStore({defaults, here.store, AccountSession{"A", false, false}, writer,
+                               fence.fence, [] { return true; }},
+                              initial);
+        preferences.setCurrent(preferences.store()->session->load());
+    };
+    DewlightPlatform::FileUserDefaults defaults(file);
+    RozivPreferences preferences;
+    open(defaults, preferences);
+    preferences.set(600, Key::start);
+    ASSERT_EQ(preferences.current().startMinute(), 600);
+    const auto before = preferences.current();
+    ASSERT_FALSE(before.weekdays().contains(Weekday::saturday));
+    auto& session = *preferences.store()->session;
+    {
+        const FileSizeLimit full(std::filesystem::file_size(file));
+        preferences.set(6, Key::days); // Saturday on
+        EXPECT_EQ(preferences.current(), before) << "not applied";
+        EXPECT_EQ(session.failures(),
+                  std::set<RozivPreferenceFailure>{RozivPreferenceFailure::notSaved});
+        EXPECT_EQ(session.unsavedKeys(), std::set<Key>{Key::days});
+        EXPECT_EQ(session.load(), before) << "not kept in memory either";
+    }
+    {
+        DewlightPlatform::FileUserDefaults restarted(file);
+        RozivPreferences after;
+        open(restarted, after);
+        EXPECT_EQ(after.current(), before) << "what was shown is what the next start finds";
+    }
+    preferences.set(6, Key::days);
+    EXPECT_TRUE(preferences.current().weekdays().contains(Weekday::saturday));
+    EXPECT_TRUE(session.failures().empty()) << "saved once the disk takes it";
 }
 
 TEST_F(RozivPreferencesTest, ClosedFenceKeepsEditsLocal) {
