@@ -168,10 +168,31 @@ KestraUI::UpdateNotifier* DewlightApp::updateNotifier() {
     return notifier_.get();
 }
 
+namespace {
+
+DewlightViews::RozivStartupFailure::Problem
+problemOf(const std::optional<DewlightStorage::StorageError>& failure) {
+    using Kind = DewlightPlatform::FileFailure::Kind;
+    using Problem = DewlightViews::RozivStartupFailure::Problem;
+    switch (failure ? failure->fileKind().value_or(Kind::unreadable) : Kind::unreadable) {
+    case Kind::newer:
+        return Problem::newer;
+    case Kind::damaged:
+        return Problem::damaged;
+    case Kind::unreadable:
+        break;
+    }
+    return Problem::unknown;
+}
+
+} // namespace
+
 ui::Node DewlightApp::menuContent() {
     const QPointer<DewlightApp> app(this);
     const auto shown = failure();
+    // A path is bytes; shown, it takes the replacement character where they are not UTF-8.
     const QString cause = shown ? QString::fromStdString(shown->cause()) : QString();
+    const auto problem = problemOf(shown);
     if (AppModel* model = launch_.live()) {
         if (model->dataUnavailable()) {
             const QPointer<AppModel> target(model);
@@ -179,7 +200,7 @@ ui::Node DewlightApp::menuContent() {
                 if (target)
                     target->reload(true);
             };
-            return DewlightViews::RozivStartupFailure{retry, cause};
+            return DewlightViews::RozivStartupFailure{retry, cause, problem};
         }
         return DewlightViews::MenuView(*model, updateNotifier()).onAppear([app] {
             if (app)
@@ -192,7 +213,7 @@ ui::Node DewlightApp::menuContent() {
         if (app)
             app->retryLaunch();
     };
-    return DewlightViews::RozivStartupFailure{retry, cause};
+    return DewlightViews::RozivStartupFailure{retry, cause, problem};
 }
 
 MenuLabel DewlightApp::menuLabel() const {

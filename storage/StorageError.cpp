@@ -49,7 +49,11 @@ const char* StorageError::what() const noexcept { // NOLINT(bugprone-exception-e
 }
 
 std::string StorageError::describe() const {
+    using Kind = DewlightPlatform::FileFailure::Kind;
     std::string text = what();
+    if (failure_ == Failure(LocalStorageFailure::corrupted) && path_ && fileKind_ != Kind::damaged)
+        text = fileKind_ == Kind::newer ? "local storage: from a newer version"
+                                        : "local storage: cannot be read";
     if (!cause_.empty())
         text += " (" + cause_ + ")";
     return text;

@@ -35,14 +35,19 @@ public:
     explicit StorageError(Failure failure, std::string cause = {})
         : failure_(failure), cause_(std::move(cause)) {}
     StorageError(Failure failure, const DewlightPlatform::FileFailure& cause)
-        : failure_(failure), cause_(cause.text()), path_(cause.path) {}
+        : failure_(failure), cause_(cause.text()), path_(cause.path), fileKind_(cause.kind) {}
 
     const Failure& failure() const { return failure_; }
     // "<path>: <reason>", or empty when nothing more is known than the failure.
     const std::string& cause() const { return cause_; }
     // The file or folder that failed, when the cause names one.
     const std::optional<std::filesystem::path>& path() const { return path_; }
-    // The failure's text followed by the cause, for a log line.
+    // What is wrong with that file, when the cause names one.
+    std::optional<DewlightPlatform::FileFailure::Kind> fileKind() const {
+        return path_ ? std::optional(fileKind_) : std::nullopt;
+    }
+    // What went wrong followed by the cause, for a log line: a file that cannot be read, or that
+    // a newer version wrote, is not called corrupted.
     std::string describe() const;
     // Another failure with the same cause.
     StorageError withFailure(Failure failure) const {
@@ -67,6 +72,7 @@ private:
     Failure failure_;
     std::string cause_;
     std::optional<std::filesystem::path> path_;
+    DewlightPlatform::FileFailure::Kind fileKind_ = DewlightPlatform::FileFailure::Kind::unreadable;
 };
 
 } // namespace DewlightStorage

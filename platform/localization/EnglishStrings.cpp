@@ -189,6 +189,10 @@ StringTable englishStrings() {
         // Start-up failure.
         same("Dewlight could not start."),
         same("Try again. Your saved data will stay where it is."),
+        same("A newer version of Dewlight wrote this file. Update Dewlight to open it; the file "
+             "stays as it is."),
+        same("This file is damaged, and Dewlight leaves it as it is. Put a good copy in its place "
+             "and Dewlight opens it."),
     };
     return StringTable("en", std::move(rows));
 }

@@ -157,6 +157,19 @@ protected:
         scene->host().rebuild();
         return scene->host().layout()->find(retry) != nullptr;
     }
+    // Every text the panel shows, in order.
+    QStringList shownTexts() {
+        scene->host().rebuild();
+        QStringList texts;
+        const std::function<void(const ui::Element&)> walk = [&](const ui::Element& element) {
+            if (!element.text.isEmpty())
+                texts << element.text;
+            for (const auto& child : element.children)
+                walk(child);
+        };
+        walk(scene->host().layout()->root());
+        return texts;
+    }
     // The cause the start-up failure shows; none when it shows none.
     std::optional<std::string> shownCause() {
         const ui::Element* cause =
@@ -438,7 +451,7 @@ TEST_F(LaunchTest, TheFailureNamesTheFileAndAMendedFileEndsIt) {
         const std::string logged = "dewlight.system: " +
                                    std::string(atStart ? "the application model could not be built"
                                                        : "The account's data could not be opened") +
-                                   ": local storage: corrupted (" + cause + ")";
+                                   ": local storage: cannot be read (" + cause + ")";
         // The application's own lines; the offscreen platform adds its own.
         const auto ownLines = [&log] {
             std::vector<std::string> own;
@@ -460,6 +473,69 @@ TEST_F(LaunchTest, TheFailureNamesTheFileAndAMendedFileEndsIt) {
         EXPECT_FALSE(showsFailure());
         EXPECT_EQ(modelsMade, made + (atStart ? 1 : 0));
         EXPECT_TRUE(model().welcomeCompleted()) << "the mended file's own data";
+    }
+}
+
+// A refused account file is told in words a person can act on: the path with what is wrong, and
+// "Try again" only where trying again can help (not for a file that only another file, or
+// another version, can mend). The log names the real cause; a mended file ends it by itself.
+TEST_F(LaunchTest, TheFailureSaysWhatIsWrongWithTheFile) {
+    struct Case {
+        const char* name;
+        QByteArray contents; // none: made unreadable
+        std::string reason;
+        const char* advice;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"cannot be read",
+         {},
+         std::strerror(EACCES),
+         "Try again. Your saved data will stay where it is.",
+         "local storage: cannot be read"},
+        {"a newer version", R"({"version":2,"value":{"ledger":[]}})",
+         "written by a newer version of Dewlight (format 2)",
+         "A newer version of Dewlight wrote this file. Update Dewlight to open it; the file stays "
+         "as it is.",
+         "local storage: from a newer version"},
+        {"damaged", R"({"version":1,"value":)",
+         "damaged: malformed JSON at byte 21: the text ends where a value belongs",
+         "This file is damaged, and Dewlight leaves it as it is. Put a good copy in its place and "
+         "Dewlight opens it.",
+         "local storage: corrupted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        end();
+        launch();
+        show();
+        const auto file =
+            *harness->files.dataFolder() / (model().data().current().session().id + ".json");
+        const QByteArray good = *harness->files.read(file);
+        if (c.contents.isNull())
+            harness->files.makeUnreadable(file);
+        else
+            harness->files.put(file, c.contents);
+        DewlightTest::WarningLog log;
+        restart();
+        show();
+        openPanel();
+        ASSERT_TRUE(app->launch().failed());
+        const std::string cause = file.string() + ": " + c.reason;
+        EXPECT_EQ(shownCause(), cause);
+        EXPECT_TRUE(shownTexts().contains(QString::fromUtf8(c.advice)))
+            << shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(showsFailure(), c.contents.isNull()) << "Try again only where it can help";
+        EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
+            return line.ends_with(": " + c.logged + " (" + cause + ")");
+        })) << (log.lines.empty() ? "" : log.lines.back());
+
+        if (c.contents.isNull())
+            harness->files.makeReadable(file);
+        else
+            harness->files.put(file, good);
+        settle();
+        ASSERT_NE(app->launch().live(), nullptr) << "mended, it opens by itself";
     }
 }
 

@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DewlightE2e {
@@ -1362,6 +1363,55 @@ TEST_F(Scenario, AGlassCountedWhileTheSyncFolderIsAwayReachesTheOtherComputerWhe
     current = &one;
     EXPECT_EQ(panelQuarters(one, 8, budget->leftMs(10000)), 8)
         << desktop->describe(one.pid()).toStdString();
+}
+
+// This computer's settings file, found as no file (a pipe: once the start froze there for ever)
+// or written by a newer version: the start stops with the file's path and what is wrong, the
+// file is left as it is, and the same account, with its glass, opens once the file is mended.
+TEST_F(Scenario, ASettingsFileThatCannotBeReadStopsTheStartUntilMended) {
+    budget.emplace(120s);
+    ASSERT_TRUE(desktop->startNotificationServer());
+    const Home home = desktop->newHome(QStringLiteral("one"));
+    {
+        App& app = newApp(home);
+        launch(app);
+        ASSERT_NO_FATAL_FAILURE(walkWelcome(app, QStringLiteral("All set!")));
+        ASSERT_TRUE(app.openPanel(budget->leftMs(10000)));
+        ASSERT_TRUE(app.press({QStringLiteral("g")}));
+        ASSERT_EQ(quarters(app, 4, budget->leftMs(10000)), 4);
+        ASSERT_TRUE(app.quit());
+    }
+    const QString file = home.defaultsFile();
+    const QString kept = file + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(file, kept));
+    struct Case {
+        const char* name;
+        std::function<bool()> breakIt;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0; },
+         file + QStringLiteral(": a named pipe, not a file")},
+        {"a newer version", [&] { return writeFile(file, R"({"version": 2, "values": {}})"); },
+         QStringLiteral("A newer version of Dewlight wrote this file.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.breakIt());
+        App& app = newApp(home);
+        current = &app;
+        ASSERT_TRUE(app.start());
+        ASSERT_TRUE(app.openPanel(budget->leftMs(20000)));
+        EXPECT_TRUE(app.shows(c.shown, budget->leftMs(20000)))
+            << desktop->describe(app.pid()).toStdString();
+        // Mended in two steps, as a person does: what is in the way goes, a good copy comes.
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::copy(kept, file));
+        EXPECT_EQ(quarters(app, 4, budget->leftMs(20000)), 4)
+            << desktop->describe(app.pid()).toStdString();
+        ASSERT_TRUE(app.quit());
+        ASSERT_TRUE(QFile::remove(file));
+    }
 }
 
 // Under a Wayland compositor (weston, headless) without a tray: after the wait for a host the

@@ -24,4 +24,26 @@ TEST_F(ViewsTest, StartupFailureRetriesOnEveryPress) {
     EXPECT_EQ(retries, 3);
 }
 
+// Where only another file or another version can help, the view says so and offers no retry.
+TEST_F(ViewsTest, StartupFailureOffersNoRetryThatCannotHelp) {
+    using Problem = RozivStartupFailure::Problem;
+    const std::pair<Problem, const char*> cases[] = {
+        {Problem::newer, "A newer version of Dewlight wrote this file. Update Dewlight to open "
+                         "it; the file stays as it is."},
+        {Problem::damaged, "This file is damaged, and Dewlight leaves it as it is. Put a good "
+                           "copy in its place and Dewlight opens it."},
+    };
+    for (const auto& [problem, advice] : cases) {
+        SCOPED_TRACE(advice);
+        auto host = window(
+            [problem = problem] {
+                return RozivStartupFailure{[] {}, QStringLiteral("/home/j/A.json: why"), problem};
+            },
+            keyed());
+        EXPECT_EQ(shownTexts(host->layout()->root()),
+                  (QStringList{"Dewlight could not start.", advice, "/home/j/A.json: why"}));
+        EXPECT_EQ(host->layout()->find(StartupFailurePart::retry), nullptr);
+    }
+}
+
 } // namespace
