@@ -140,6 +140,19 @@ TEST_F(ViewsTest, StartupFailurePicturesKeepThePanelWidthAndWrapLongTexts) {
         ui::render(withCause.background(ui::fill(ui::Shape::rectangle(), ui::Color::barMaterial())),
                    shipped(), panelWidth, 2),
         "startup-failure-cause@2x"));
+
+    // A file only another version can open: the words say what to do, and no retry is offered.
+    const ui::Node newer =
+        ui::Node(
+            RozivStartupFailure{[] {},
+                                QStringLiteral("/home/someone/.local/state/dewlight/defaults.json: "
+                                               "written by a newer version of Dewlight"),
+                                RozivStartupFailure::Problem::newer})
+            .background(ui::fill(ui::Shape::rectangle(), ui::Color::barMaterial()));
+    EXPECT_TRUE(nothingCut(lay(newer, shipped()), panelWidth));
+    for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark})
+        EXPECT_TRUE(matches(ui::render(newer, shipped(scheme), panelWidth, 2),
+                            QStringLiteral("startup-failure-newer-%1@2x").arg(schemeName(scheme))));
 }
 
 } // namespace
