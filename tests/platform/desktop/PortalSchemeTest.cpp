@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -63,10 +64,19 @@ bool becomes(const PortalColorScheme& scheme, DesktopScheme expected) {
     return DewlightTest::runUntil([&] { return scheme.scheme() == expected; });
 }
 
-// Nothing more arrives: a round trip through the bus after what was sent.
+// Nothing more arrives. A round trip to the bus brings its news of the portal's name, and the
+// turns that brings send the read it asks for; a read of our own, after it, comes back only after
+// the portal answered that one and after every signal it sent before.
 void settle() {
-    QDBusConnection::sessionBus().interface()->isServiceRegistered(portalService);
-    DewlightTest::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    auto bus = QDBusConnection::sessionBus();
+    bus.interface()->isServiceRegistered(portalService);
+    runUntilIdle();
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+                                                       QStringLiteral("Read"));
+    call << appearance << QStringLiteral("color-scheme");
+    QDBusPendingCallWatcher answer(bus.asyncCall(call, 5000));
+    ASSERT_TRUE(DewlightTest::runUntil([&] { return answer.isFinished(); }));
+    runUntilIdle();
 }
 
 TEST(PortalColorScheme, RunsOnAPrivateBusWithALightPalette) {
