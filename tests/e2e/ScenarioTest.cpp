@@ -1381,18 +1381,19 @@ TEST_F(Scenario, ASettingsFileThatCannotBeReadStopsTheStartUntilMended) {
         ASSERT_EQ(quarters(app, 4, budget->leftMs(10000)), 4);
         ASSERT_TRUE(app.quit());
     }
-    const QString file = home.defaultsFile();
-    const QString kept = file + QStringLiteral(".kept");
-    ASSERT_TRUE(QFile::rename(file, kept));
+    const QString defaults = home.defaultsFile();
+    const QString kept = defaults + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(defaults, kept));
     struct Case {
         const char* name;
         std::function<bool()> breakIt;
         QString shown;
     };
     const Case cases[] = {
-        {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0; },
-         file + QStringLiteral(": a named pipe, not a file")},
-        {"a newer version", [&] { return writeFile(file, R"({"version": 2, "values": {}})"); },
+        {"a named pipe",
+         [&] { return ::mkfifo(QFile::encodeName(defaults).constData(), 0600) == 0; },
+         defaults + QStringLiteral(": a named pipe, not a file")},
+        {"a newer version", [&] { return writeFile(defaults, R"({"version": 2, "values": {}})"); },
          QStringLiteral("A newer version of Dewlight wrote this file.")},
     };
     for (const Case& c : cases) {
@@ -1405,12 +1406,12 @@ TEST_F(Scenario, ASettingsFileThatCannotBeReadStopsTheStartUntilMended) {
         EXPECT_TRUE(app.shows(c.shown, budget->leftMs(20000)))
             << desktop->describe(app.pid()).toStdString();
         // Mended in two steps, as a person does: what is in the way goes, a good copy comes.
-        ASSERT_TRUE(QFile::remove(file));
-        ASSERT_TRUE(QFile::copy(kept, file));
+        ASSERT_TRUE(QFile::remove(defaults));
+        ASSERT_TRUE(QFile::copy(kept, defaults));
         EXPECT_EQ(quarters(app, 4, budget->leftMs(20000)), 4)
             << desktop->describe(app.pid()).toStdString();
         ASSERT_TRUE(app.quit());
-        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::remove(defaults));
     }
 }
 
