@@ -13,7 +13,11 @@ namespace DewlightPlatform {
 
 InstanceLock::InstanceLock(std::filesystem::path file) : file_(std::move(file)) {}
 
-InstanceLock::~InstanceLock() = default;
+InstanceLock::~InstanceLock() {
+    // The file goes with the run that held it, removed while still locked.
+    if (held_)
+        ::unlink(file_.c_str());
+}
 
 InstanceLock::Result InstanceLock::acquire() {
     if (held_)
